@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "Geometry.h"
+
+struct Sample {
+  Point3D<float> position;
+  Point3D<float> normal;
+};
+
+/// A file of samples without a header, each x y z nx ny nz: as numbers between any white space, or
+/// as native 32-bit floats. It is streamed, as often as the caller likes.
+///
+/// A file that cannot be opened, read or rewound ends the process with a message and status 1.
+class SampleFile {
+ public:
+  SampleFile(const char* path, bool binary);
+
+  /// Calls visit(sample) for each finite sample from the start of the file up to its end, or up to
+  /// the first thing that is not a whole sample.
+  template <class Visit>
+  void forEachSample(Visit visit) {
+    rewind();
+    for (Sample sample; next(sample);) visit(sample);
+  }
+
+  /// Warns of what the last pass left out. If the file has content but the pass met no sample at
+  /// all, ends the process instead.
+  void reportOmissions() const;
+
+ private:
+  struct Close {
+    void operator()(std::FILE* stream) const { std::fclose(stream); }
+  };
+  using Record = std::array<float, 6>;
+
+  void rewind();
+  bool next(Sample& sample);
+  bool readRecord(Record& record);
+
+  std::string path;
+  bool binary;
+  std::unique_ptr<std::FILE, Close> file;
+
+  // Of the current pass:
+  long long recordCount = 0;
+  long long nonFiniteCount = 0;
+  bool stoppedEarly = false;
+};

@@ -1,0 +1,4 @@
+#pragma once
+
+/// The wall-clock time in seconds, to the microsecond. Only differences are meaningful.
+double Time();
