@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Geometry.h"
 
@@ -12,8 +15,8 @@ struct Sample {
   Point3D<float> normal;
 };
 
-/// A file of samples without a header, each x y z nx ny nz: as numbers between any white space, or
-/// as native 32-bit floats. It is streamed, as often as the caller likes.
+/// A file of samples without a header, each x y z nx ny nz: as native 32-bit floats, or as text
+/// that scanf would read as six times "%f". It is streamed, as often as the caller likes.
 ///
 /// A file that cannot be opened, read or rewound ends the process with a message and status 1.
 class SampleFile {
@@ -40,11 +43,20 @@ class SampleFile {
 
   void rewind();
   bool next(Sample& sample);
-  bool readRecord(Record& record);
+  bool readBinary(Record& record);
+  bool readText(Record& record);
+  bool skipToWord();
+  bool refill();
 
   std::string path;
   bool binary;
   std::unique_ptr<std::FILE, Close> file;
+
+  std::vector<char> buffer;
+  /// What has been read into the buffer but not yet parsed.
+  std::string_view unread;
+  /// How many characters at the end of `unread` may be the beginning of a longer number.
+  std::size_t unfinished = 0;
 
   // Of the current pass:
   long long recordCount = 0;
