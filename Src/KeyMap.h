@@ -1,33 +1,68 @@
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
-/// A hash map from 64-bit keys that is searched and added to, but never walked.
+/// A hash map from non-negative 64-bit keys that is searched and added to, but never walked. It is
+/// one array with linear probing, and allocates nothing while it is empty.
+///
+/// Pointers and references to values are good until the next addition.
 template <class Value>
 class KeyMap {
  public:
-  /// The value under `key`, or null. The pointer is good until the next addition.
+  /// The value under `key`, or null.
   const Value* find(std::int64_t key) const {
-    const auto found = entries.find(key);
-    return found == entries.end() ? nullptr : &found->second;
-  }
-
-  /// The value under `key`; `make()` supplies it when the key is new, and must not use this map.
-  template <class Make>
-  Value& findOrAdd(std::int64_t key, Make make) {
-    const auto found = entries.find(key);
-    return found != entries.end() ? found->second : add(key, make());
+    if (slots.empty()) return nullptr;
+    const Slot& slot = slots[placeOf(key)];
+    return slot.key == VACANT ? nullptr : &slot.value;
   }
 
   /// For a key that is new.
   Value& add(std::int64_t key, const Value& value) {
-    return entries.emplace(key, value).first->second;
+    assert(key >= 0 && !find(key));
+    if (4 * ++count > 3 * slots.size()) grow();
+    return (slots[placeOf(key)] = {key, value}).value;
   }
 
-  std::size_t size() const { return entries.size(); }
+  /// The value under `key`; `make()` supplies it when the key is new.
+  template <class Make>
+  Value& findOrAdd(std::int64_t key, Make make) {
+    const Value* known = find(key);
+    return known ? const_cast<Value&>(*known) : add(key, make());
+  }
+
+  std::size_t size() const { return count; }
 
  private:
-  std::unordered_map<std::int64_t, Value> entries{100};
+  static constexpr std::int64_t VACANT = -1;
+
+  struct Slot {
+    std::int64_t key = VACANT;
+    Value value{};
+  };
+
+  /// The slot that holds the key, or the vacant one that would.
+  std::size_t placeOf(std::int64_t key) const {
+    // Grid keys are highly regular; the top bits of their product with 2^64 / golden ratio are not.
+    const std::uint64_t hash = static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15;
+    auto place = static_cast<std::size_t>(hash >> (64 - std::countr_zero(slots.size())));
+    while (slots[place].key != key && slots[place].key != VACANT) {
+      place = (place + 1) & (slots.size() - 1);
+    }
+    return place;
+  }
+
+  void grow() {
+    const std::size_t capacity = slots.empty() ? 16 : 2 * slots.size();
+    for (const Slot& slot : std::exchange(slots, std::vector<Slot>(capacity))) {
+      if (slot.key != VACANT) slots[placeOf(slot.key)] = slot;
+    }
+  }
+
+  std::vector<Slot> slots;  // none, or a power of two
+  std::size_t count = 0;
 };
