@@ -11,10 +11,14 @@
 #include "Numerics/PPolynomial.h"
 #include "Numerics/ZeroedTable.h"
 
-/// Where the unordered pair (i, j) lies in a table that stores one triangle.
+/// Where the pairs (i, 0) .. (i, i) start in a table that stores one triangle.
+constexpr std::size_t packedRow(std::size_t i) {
+  return i * (i + 1) / 2;
+}
+
+/// Where the unordered pair (i, j) lies in such a table.
 constexpr std::size_t packedIndex(std::size_t i, std::size_t j) {
-  const std::size_t high = std::max(i, j);
-  return high * (high + 1) / 2 + std::min(i, j);
+  return i >= j ? packedRow(i) + j : packedRow(j) + i;
 }
 
 /// Function 2^d - 1 + p is the mother function scaled to the width 2^-d and centred on cell p of
@@ -53,8 +57,9 @@ class FunctionData {
   /// One degree higher than they need be, like their moving averages.
   std::vector<PPolynomial<Degree + 1>> basisFunctions;
 
-  /// Sets up the basis down to `depth` from F, a continuous function that vanishes beyond its last
-  /// piece and can be normalised. Builds no table and touches none.
+  /// Sets up the basis down to `depth` from F, a function whose support lies between its first
+  /// and its last start, surrounds 0, and which can be normalised. Builds no table and touches
+  /// none.
   void set(int depth, const PPolynomial<Degree>& F, int kindOfNorm, bool useDotRatios);
 
   /// <B1, B2>, <B1', B2> and <B1', B2'> for the functions of these centres and widths.
@@ -164,13 +169,18 @@ bool FunctionData<Degree, Real>::supportsOverlap(const Cell& a, const Cell& b) c
 template <int Degree, class Real>
 void FunctionData<Degree, Real>::setDotTables(int flags) {
   clearDotTables(flags);
-  const std::size_t pairCount = packedIndex(functionCount, 0);
+  const std::size_t pairCount = packedRow(functionCount);
   if (flags & PLAIN_DOT_FLAG) dotProductTable = makeZeroedTable<Real>(pairCount);
   if (flags & D_DOT_FLAG) dDotProductTable = makeZeroedTable<Real>(pairCount);
   if (flags & D2_DOT_FLAG) d2DotProductTable = makeZeroedTable<Real>(pairCount);
   for (int i = 0; i < functionCount; ++i) {
-    for (int j = 0; j <= i; ++j) {
-      if (supportsOverlap(cellOf(i), cellOf(j))) setDotEntries(flags, i, j);
+    // Within one depth, the functions that overlap function i are a run around its centre.
+    const Cell cell = cellOf(i);
+    for (int first = 0; first <= i; first = 2 * first + 1) {
+      const int last = std::min(2 * first, i);
+      int j = first + static_cast<int>(cell.center * (first + 1));
+      while (j > first && supportsOverlap(cell, cellOf(j - 1))) --j;
+      for (; j <= last && supportsOverlap(cell, cellOf(j)); ++j) setDotEntries(flags, i, j);
     }
   }
 }
@@ -227,10 +237,13 @@ template <int M>
 void FunctionData<Degree, Real>::setColumn(Real* table, int function, PPolynomial<M> f,
                                            double smoothing) const {
   if (smoothing > 0) f = f.MovingAverage(smoothing);  // f has a degree to spare
-  const double spacing = 1.0 / (sampleCount - 1);
-  for (int g = 0; g < sampleCount; ++g) {
-    table[static_cast<std::size_t>(g) * functionCount + function] =
-        static_cast<Real>(f(g * spacing));
+  // Only the support is evaluated. Beyond it the pieces cancel, but not to the last bit.
+  const double cells = sampleCount - 1;
+  const double begin = std::max(std::ceil(f.pieces.front().startPosition * cells), 0.0);
+  const double end = std::min(std::floor(f.pieces.back().startPosition * cells), cells);
+  for (auto g = static_cast<std::size_t>(begin); static_cast<double>(g) <= end; ++g) {
+    table[g * functionCount + function] =
+        static_cast<Real>(f(static_cast<double>(g) * (1 / cells)));
   }
 }
 

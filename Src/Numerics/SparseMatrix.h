@@ -79,10 +79,18 @@ class SparseSymmetricMatrix : public SparseMatrix<T> {
   void Multiply(const Vector<Real>& in, Vector<Real>& out) const {
     out.SetZero();
     for (int r = 0; r < this->rowCount; ++r) {
+      const Real inRow = in[r];
+      Real outRow = out[r];  // kept out of memory, where each addition would wait for the last
+#pragma GCC unroll 4
       for (const auto [column, value] : this->row(r)) {
-        out[r] += value * in[column];
-        out[column] += value * in[r];
+        outRow += value * in[column];
+        if (column == r) {
+          outRow += value * inRow;
+        } else {
+          out[column] += value * inRow;
+        }
       }
+      out[r] = outRow;
     }
   }
 
@@ -113,7 +121,7 @@ int SparseSymmetricMatrix<T>::Solve(const SparseSymmetricMatrix& M, const Vector
     return 0;
   }
 
-  Vector<Real> r = b - M.Multiply(x);
+  Vector<Real> r = reset ? b : b - M.Multiply(x);
   Vector<Real> d = r;
   Vector<Real> Md(b.Dimensions());
   Real rr = r.Dot(r);
