@@ -64,12 +64,20 @@ struct Octree<Degree>::PointIndexValueAndNormalFunction : PointIndexValueFunctio
       : PointIndexValueFunction(basis, point),
         basisDerivativeTable(basis.basisDerivativeTable.get()) {}
 
-  void Function(const TreeNode* node) {
-    const Point3D<float> v = this->factors(this->basisValueTable, node);
-    const Point3D<float> d = this->factors(basisDerivativeTable, node);
-    const Point3D<float> gradient{v.y * d.x * v.z, d.y * v.x * v.z, v.y * v.x * d.z};
-    gradientSum = gradientSum + gradient * node->payload.coefficient;
-    PointIndexValueFunction::Function(node);
+  void Function(const TreeNode* node) { addNode(*this, node); }
+
+  struct Factor {
+    float value, slope;
+  };
+  Factor factor(int axis, int index) const {
+    return {PointIndexValueFunction::factor(axis, index),
+            basisDerivativeTable[this->sampleOffset[axis] + index]};
+  }
+  void add(Factor x, Factor y, Factor z, float coefficient) {
+    PointIndexValueFunction::add(x.value, y.value, z.value, coefficient);
+    gradientSum.x += y.value * x.slope * z.value * coefficient;
+    gradientSum.y += y.slope * x.value * z.value * coefficient;
+    gradientSum.z += y.value * x.value * z.slope * coefficient;
   }
 };
 

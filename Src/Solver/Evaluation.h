@@ -1,11 +1,43 @@
 // The implicit function at the points of the fine grid, and the iso-value.
 #pragma once
 
+#include <algorithm>
 #include <array>
 
 #include "Cube.h"
 #include "Solver/Octree.h"
 #include "Tree/VertexData.h"
+
+// A Sum is a functor like PointIndexValueFunction: it looks up a node's factor(axis, index) on each
+// axis, and add(x, y, z, coefficient) makes a term of them.
+
+template <class Sum>
+void addNode(Sum& sum, const TreeNode* node) {
+  const auto [x, y, z] = node->offsets;
+  sum.add(sum.factor(0, x), sum.factor(1, y), sum.factor(2, z), node->payload.coefficient);
+}
+
+/// Like addNode for each slot in turn, but the 27 nodes share their nine factors. Inlined, so that
+/// the sum can stay in registers.
+template <class Sum>
+[[gnu::always_inline]] inline void addNeighborhood(Sum& sum, const TreeNode::Neighbors2& neighbors,
+                                                   int lastIndex) {
+  const auto factorsOn = [&](int axis) {
+    // Beyond the unit cube the slots are null, and any index within the table will do.
+    const int own = neighbors.center()->offsets[axis];
+    return std::array{sum.factor(axis, std::max(own - 1, 0)), sum.factor(axis, own),
+                      sum.factor(axis, std::min(own + 1, lastIndex))};
+  };
+  const auto x = factorsOn(0), y = factorsOn(1), z = factorsOn(2);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      for (int k = 0; k < 3; ++k) {
+        const TreeNode* node = neighbors.slots[i][j][k];
+        if (node) sum.add(x[i], y[j], z[k], node->payload.coefficient);
+      }
+    }
+  }
+}
 
 /// Sums the visited nodes' functions at one point.
 template <int Degree>
@@ -24,16 +56,11 @@ struct Octree<Degree>::PointIndexValueFunction {
         sampleOffset{point[0] * basis.functionCount, point[1] * basis.functionCount,
                      point[2] * basis.functionCount} {}
 
-  void Function(const TreeNode* node) {
-    const Point3D<float> v = factors(basisValueTable, node);
-    valueSum += v.y * v.x * v.z * node->payload.coefficient;
-  }
+  void Function(const TreeNode* node) { addNode(*this, node); }
 
-  /// The table's entries for the node's three 1-D functions at the point.
-  Point3D<float> factors(const float* table, const TreeNode* node) const {
-    const auto on = [&](int axis) { return table[sampleOffset[axis] + node->offsets[axis]]; };
-    return {on(0), on(1), on(2)};
-  }
+  /// The 1-D function of that index at the point's coordinate on the axis.
+  float factor(int axis, int index) const { return basisValueTable[sampleOffset[axis] + index]; }
+  void add(float x, float y, float z, float coefficient) { valueSum += y * x * z * coefficient; }
 
   float value() const { return static_cast<float>(valueSum); }
 };
@@ -64,13 +91,7 @@ Sum Octree<Degree>::sumOverNeighborhoods(const TreeNode* node, const int point[3
   Sum sum(functionData, point);
   evalNeighborKey.getNeighbors(node);
   for (int depth = 0; depth <= node->depth; ++depth) {
-    for (const auto& plane : evalNeighborKey.levels[depth].slots) {
-      for (const auto& line : plane) {
-        for (const TreeNode* neighbor : line) {
-          if (neighbor) sum.Function(neighbor);
-        }
-      }
-    }
+    addNeighborhood(sum, evalNeighborKey.levels[depth], functionData.functionCount - 1);
   }
   return sum;
 }

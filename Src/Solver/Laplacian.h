@@ -10,50 +10,65 @@
 #include <vector>
 
 #include "Solver/Octree.h"
-
-/// Per axis, where the dot tables hold the pair of a function of `index` and one of `node`.
-inline std::array<int, 3> pairIndices(const std::array<std::int16_t, 3>& index,
-                                      const TreeNode* node) {
-  const auto on = [&](int axis) {
-    return static_cast<int>(packedIndex(index[axis], node->offsets[axis]));
-  };
-  return {on(0), on(1), on(2)};
-}
+#include "Tree/SharedDescent.h"
 
 /// Adds what the normal of one source node contributes to the visited nodes' right-hand sides.
 template <int Degree>
 struct Octree<Degree>::DivergenceFunction {
   Point3D<float> sourceNormal;
   const Octree* octree;
-  std::array<std::int16_t, 3> sourceIndex;
+  std::array<std::size_t, 3> sourceIndex;
+  /// Per axis, the source's row of the two tables: its pairs with the indices up to its own.
+  std::array<const float*, 3> dotRow;
+  std::array<const float*, 3> dDotRow;
+
+  DivergenceFunction(const Octree* tree, const TreeNode* source)
+      : sourceNormal((*tree->sampleNormals)[source->payload.indexOrCase]), octree(tree) {
+    for (int axis = 0; axis < 3; ++axis) {
+      sourceIndex[axis] = source->offsets[axis];
+      dotRow[axis] = &tree->functionData.dotProductTable[packedRow(sourceIndex[axis])];
+      dDotRow[axis] = &tree->functionData.dDotProductTable[packedRow(sourceIndex[axis])];
+    }
+  }
 
   void Function(TreeNode* node, const TreeNode* /*source*/) const {
-    const std::array<int, 3> pairIndex = pairIndices(sourceIndex, node);
-    const Basis& basis = octree->functionData;
-    const auto dot = [&](int axis) { return basis.dotProductTable[pairIndex[axis]]; };
-    const auto flux = [&](int axis) {
-      // The table has the derivative on the larger index; moving it to the other flips the sign.
-      const float n = sourceNormal[axis];
-      return (sourceIndex[axis] < node->offsets[axis] ? -n : n) *
-             basis.dDotProductTable[pairIndex[axis]];
-    };
-    node->payload.coefficient += dot(0) * dot(1) * dot(2) * (flux(0) + flux(1) + flux(2));
+    std::array<float, 3> dot{};
+    std::array<float, 3> flux{};
+    for (int axis = 0; axis < 3; ++axis) {
+      const std::size_t index = node->offsets[axis];
+      if (index <= sourceIndex[axis]) [[likely]] {
+        dot[axis] = dotRow[axis][index];
+        flux[axis] = sourceNormal[axis] * dDotRow[axis][index];
+      } else {
+        // The table has the derivative on the larger index; moving it to the other flips the sign.
+        const std::size_t pairIndex = packedRow(index) + sourceIndex[axis];
+        dot[axis] = octree->functionData.dotProductTable[pairIndex];
+        flux[axis] = -sourceNormal[axis] * octree->functionData.dDotProductTable[pairIndex];
+      }
+    }
+    node->payload.coefficient += dot[0] * dot[1] * dot[2] * (flux[0] + flux[1] + flux[2]);
   }
 };
 
 template <int Degree>
 void Octree<Degree>::SetLaplacianWeights() {
   functionData.setDotTables(Basis::PLAIN_DOT_FLAG | Basis::D_DOT_FLAG);
+  SharedDescent<DivergenceFunction> sources;
+  const auto addDivergence = [&] {
+    TreeNode::ProcessNodeAdjacentNodes(functionData.basisDepth, sources.query(),
+                                       sources.queryWidth(supportWidth), &root, supportWidth,
+                                       &sources, true);
+    sources.members.clear();
+  };
   for (TreeNode* node = &root; node; node = root.nextNode(node)) {
     const double length = normalLength(node);
     node->payload.sampleDensity = static_cast<float>(length);
-    if (length > EPSILON) {
-      DivergenceFunction divergence{(*sampleNormals)[node->payload.indexOrCase], this,
-                                    node->offsets};
-      TreeNode::ProcessNodeAdjacentNodes(functionData.basisDepth, node, supportWidth, &root,
-                                         supportWidth, &divergence, true);
-    }
+    if (!(length > EPSILON)) continue;
+    if (!sources.admits(node)) addDivergence();
+    sources.members.push_back({node, DivergenceFunction(this, node)});
   }
+  if (!sources.members.empty()) addDivergence();
+
   functionData.clearDotTables(Basis::D_DOT_FLAG);
   MemoryUsage();
   sampleNormals.reset();
@@ -72,35 +87,39 @@ template <int Degree>
 struct Octree<Degree>::RowCollector {
   const Octree* octree;
   int rowDepth = 0;
-  std::array<int, 3> rowOrderIndex{};  // the row's cell
+  std::int64_t rowOrderIndex = 0;
   std::array<std::int16_t, 3> rowFunctionIndex{};
-  std::vector<MatrixEntry<float>> entryBuffer;
+  MatrixEntry<float>* entryBuffer = nullptr;
   int entryCount = 0;
 
-  explicit RowCollector(const Octree* tree) : octree(tree) {
-    const int reach = 2 * tree->supportWidth - 1;
-    entryBuffer.resize(reach * reach * reach);
+  /// Sorts the nodes of one depth by x, then y, then z.
+  static std::int64_t orderIndex(const TreeNode* node) {
+    const auto [x, y, z] = node->offsets;
+    return std::int64_t{x} << 32 | y << 16 | z;
   }
 
-  void startRow(const TreeNode* row) {
+  void startRow(const TreeNode* row, MatrixEntry<float>* buffer) {
     rowDepth = row->depth;
-    rowOrderIndex = row->position();
+    rowOrderIndex = orderIndex(row);
     rowFunctionIndex = row->offsets;
+    entryBuffer = buffer;
     entryCount = 0;
   }
 
-  /// Whether entries of this row can lie below the node.
+  /// Whether entries of this row can lie below a node that is shallower than it.
   bool leadsToEntries(const TreeNode* node) const {
-    return node->depth < rowDepth &&
-           node->position(0) <= rowOrderIndex[0] >> (rowDepth - node->depth);
+    return node->offsets[0] + 1 <= (rowFunctionIndex[0] + 1) >> (rowDepth - node->depth);
   }
 
-  bool belongsToRow(const TreeNode* node) const {
-    return node->depth == rowDepth && node->offsets <= rowFunctionIndex;
-  }
+  /// Whether a node of the row's depth comes no later than the row.
+  bool isInOrder(const TreeNode* node) const { return orderIndex(node) <= rowOrderIndex; }
 
   void addEntry(const TreeNode* node, const TreeNode* row, int column) {
-    float coupling = octree->GetLaplacian(pairIndices(rowFunctionIndex, node).data());
+    int pairIndex[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      pairIndex[axis] = static_cast<int>(packedIndex(rowFunctionIndex[axis], node->offsets[axis]));
+    }
+    float coupling = octree->GetLaplacian(pairIndex);
     // A stored entry counts twice, at (r, c) and at (c, r), so the diagonal is kept at half.
     if (node == row) coupling *= 0.5F;
     if (std::abs(coupling) > EPSILON) entryBuffer[entryCount++] = {column, coupling};
@@ -113,8 +132,9 @@ struct Octree<Degree>::LaplacianMatrixFunction : RowCollector {
   int rowStart;
 
   bool Function(const TreeNode* node, const TreeNode* row) {
-    if (this->belongsToRow(node)) this->addEntry(node, row, node->payload.indexOrCase - rowStart);
-    return this->leadsToEntries(node);
+    if (node->depth < this->rowDepth) return this->leadsToEntries(node);
+    if (this->isInOrder(node)) this->addEntry(node, row, node->payload.indexOrCase - rowStart);
+    return false;
   }
 };
 
@@ -126,10 +146,11 @@ struct Octree<Degree>::RestrictedLaplacianMatrixFunction : RowCollector {
   float blockMargin;
 
   bool Function(const TreeNode* node, const TreeNode* row) {
-    if (this->belongsToRow(node) && isInSystem(node)) {
+    if (node->depth < this->rowDepth) return this->leadsToEntries(node);
+    if (this->isInOrder(node) && isInSystem(node)) {
       this->addEntry(node, row, node->payload.indexOrCase);
     }
-    return this->leadsToEntries(node);
+    return false;
   }
 
   bool isInSystem(const TreeNode* node) const {
@@ -145,20 +166,32 @@ struct Octree<Degree>::RestrictedLaplacianMatrixFunction : RowCollector {
 
 template <int Degree>
 template <class RowFunction>
-void Octree<Degree>::fillRows(Matrix& M, Nodes rows, RowFunction& function) {
+void Octree<Degree>::fillRows(Matrix& M, Nodes rows, RowFunction function) {
+  const int reach = 2 * supportWidth - 1;
+  const auto longestRow = static_cast<std::size_t>(reach) * reach * reach;
+  std::vector<MatrixEntry<float>> buffers(Cube::CORNERS * longestRow);
+  SharedDescent<RowFunction> siblings;
+
   M.Resize(static_cast<int>(rows.size()));
-  for (int r = 0; r < M.rowCount; ++r) {
-    function.startRow(rows[r]);
-    TreeNode::ProcessTerminatingNodeAdjacentNodes(functionData.basisDepth, rows[r],
-                                                  2 * supportWidth - 1, &root, 1, &function, true);
-    M.SetRowSize(r, function.entryCount);
-    std::copy_n(function.entryBuffer.begin(), M.rowLengths[r], M.rowEntries[r]);
+  for (int r = 0; r < M.rowCount; siblings.members.clear()) {
+    for (int next = r; next < M.rowCount && siblings.admits(rows[next]); ++next) {
+      function.startRow(rows[next], &buffers[(next - r) * longestRow]);
+      siblings.members.push_back({rows[next], function});
+    }
+    TreeNode::ProcessTerminatingNodeAdjacentNodes(functionData.basisDepth, siblings.query(),
+                                                  siblings.queryWidth(reach), &root, 1, &siblings,
+                                                  true);
+    for (const auto& [node, row] : siblings.members) {
+      M.SetRowSize(r, row.entryCount);
+      std::copy_n(row.entryBuffer, M.rowLengths[r], M.rowEntries[r]);
+      ++r;
+    }
   }
 }
 
 template <int Degree>
 int Octree<Degree>::GetFixedDepthLaplacian(Matrix& M, int depth, const SortedTreeNodes& sNodes) {
-  LaplacianMatrixFunction function{RowCollector(this), sNodes.depthStart[depth]};
+  LaplacianMatrixFunction function{{this}, sNodes.depthStart[depth]};
   fillRows(M, sNodes.atDepth(depth), function);
   return 1;
 }
@@ -174,8 +207,8 @@ int Octree<Degree>::GetRestrictedFixedDepthLaplacian(Matrix& M, int /*depth*/, c
     rows[i] = sNodes.sortedNodes[entries[i]];
     rows[i]->payload.indexOrCase = i;
   }
-  RestrictedLaplacianMatrixFunction function{RowCollector(this), blockNode->depth,
-                                             blockNode->position(), blockMargin};
+  RestrictedLaplacianMatrixFunction function{
+      {this}, blockNode->depth, blockNode->position(), blockMargin};
   fillRows(M, rows, function);
   for (int i = 0; i < entryCount; ++i) rows[i]->payload.indexOrCase = entries[i];
   return 1;

@@ -281,15 +281,16 @@ class Octree {
   // Laplacian
   struct RowCollector;
   template <class RowFunction>
-  void fillRows(Matrix& M, Nodes rows, RowFunction& function);
+  void fillRows(Matrix& M, Nodes rows, RowFunction function);
   // Solve and SolverBlocks
   static void reportMatrix(const char* indent, const Matrix& M);
   static int solveSystem(const Matrix& M, const Vector<double>& B, Vector<double>& X, bool reset);
   void project(const Matrix& M, Nodes rows, const Vector<double>& X, int sourceCount);
   void projectBelow(TreeNode* target, TreeNode* source, double coefficient);
   struct SolverBlock;
+  std::vector<TreeNode*> blocksNear(TreeNode* block, const SortedTreeNodes& sNodes);
   template <class Functor>
-  int visitBlockSystem(TreeNode* block, int depth, const SortedTreeNodes& sNodes, Functor& F);
+  int visitBlockSystem(TreeNode* block, int depth, Nodes nearbyBlocks, Functor& F);
   SolverBlock listBlock(TreeNode* block, int depth, const SortedTreeNodes& sNodes);
   int solveBlock(const SolverBlock& block, std::span<const float> rightHandSides,
                  const SortedTreeNodes& sNodes, double startTime);

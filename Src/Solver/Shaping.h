@@ -44,8 +44,9 @@ void Octree<Degree>::ClipTree() {
 template <int Degree>
 void Octree<Degree>::refineAround(TreeNode* node, int refine) {
   RefineFunction split{node->depth - refine};
+  const int deepestSplit = split.targetDepth - 1;
   TreeNode::ProcessMaxDepthNodeAdjacentNodes(functionData.basisDepth, node, 2 * supportWidth, &root,
-                                             1, split.targetDepth, &split, true);
+                                             1, deepestSplit, &split, true);
 }
 
 template <int Degree>

@@ -14,7 +14,8 @@
 /// Keeps comparisons of cell distances with a radius clear of the cases of equality.
 inline constexpr float RADIUS_SLACK = 1e-5F;
 
-/// Takes what one solved node explains out of the visited nodes' right-hand sides.
+/// Takes what one solved node explains out of the right-hand sides of the visited nodes, which
+/// must be deeper than it and so have the larger index of each pair.
 template <int Degree>
 struct Octree<Degree>::LaplacianProjectionFunction {
   double sourceCoefficient;
@@ -22,7 +23,11 @@ struct Octree<Degree>::LaplacianProjectionFunction {
   std::array<std::int16_t, 3> sourceIndex;
 
   void Function(TreeNode* node, const TreeNode* /*source*/) const {
-    const float coupling = octree->GetLaplacian(pairIndices(sourceIndex, node).data());
+    int pairIndex[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      pairIndex[axis] = static_cast<int>(packedRow(node->offsets[axis])) + sourceIndex[axis];
+    }
+    const float coupling = octree->GetLaplacian(pairIndex);
     node->payload.coefficient -= static_cast<float>(coupling * sourceCoefficient);
   }
 };

@@ -1,7 +1,9 @@
 // Solving one depth as a sequence of small systems: block Gauss-Seidel, one sweep, with overlap.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <span>
 #include <utility>
 #include <vector>
@@ -69,11 +71,28 @@ int Octree<Degree>::SolveFixedDepthMatrix(int depth, int startingDepth,
   return steps;
 }
 
+// The other blocks that can hold a part of this one's margin, in sorted order.
+template <int Degree>
+std::vector<TreeNode*> Octree<Degree>::blocksNear(TreeNode* block, const SortedTreeNodes& sNodes) {
+  const int reach = 2 * supportWidth - 1;
+  std::vector<int> positions(static_cast<std::size_t>(reach) * reach * reach);
+  AdjacencySetFunction list{positions.data()};
+  TreeNode::ProcessFixedDepthNodeAdjacentNodes(functionData.basisDepth, block, reach, &root, 1,
+                                               block->depth, &list, true);
+  positions.resize(list.positionCount);
+  std::sort(positions.begin(), positions.end());
+
+  std::vector<TreeNode*> blocks;
+  for (const int position : positions) {
+    if (sNodes.sortedNodes[position] != block) blocks.push_back(sNodes.sortedNodes[position]);
+  }
+  return blocks;
+}
+
 // Visits the rows of the block's system in their order, and returns how many are its own.
 template <int Degree>
 template <class Functor>
-int Octree<Degree>::visitBlockSystem(TreeNode* block, int depth, const SortedTreeNodes& sNodes,
-                                     Functor& F) {
+int Octree<Degree>::visitBlockSystem(TreeNode* block, int depth, Nodes nearbyBlocks, Functor& F) {
   int ownCount = 0;
   for (TreeNode* node = block; node;) {
     if (node->depth < depth) {
@@ -84,8 +103,7 @@ int Octree<Degree>::visitBlockSystem(TreeNode* block, int depth, const SortedTre
       node = block->nextBranch(node);
     }
   }
-  for (TreeNode* other : sNodes.atDepth(block->depth)) {
-    if (other == block) continue;
+  for (TreeNode* other : nearbyBlocks) {
     TreeNode::ProcessFixedDepthNodeAdjacentNodes(functionData.basisDepth, block, 1, other,
                                                  2 * supportWidth - 1, depth, &F, true);
   }
@@ -95,11 +113,12 @@ int Octree<Degree>::visitBlockSystem(TreeNode* block, int depth, const SortedTre
 template <int Degree>
 auto Octree<Degree>::listBlock(TreeNode* block, int depth, const SortedTreeNodes& sNodes)
     -> SolverBlock {
+  const std::vector<TreeNode*> nearbyBlocks = blocksNear(block, sNodes);
   AdjacencyCountFunction count;
-  const int ownCount = visitBlockSystem(block, depth, sNodes, count);
+  const int ownCount = visitBlockSystem(block, depth, nearbyBlocks, count);
   std::vector<int> sortedPositions(count.visitCount);
   AdjacencySetFunction list{sortedPositions.data()};
-  visitBlockSystem(block, depth, sNodes, list);
+  visitBlockSystem(block, depth, nearbyBlocks, list);
   return {block, depth, ownCount, std::move(sortedPositions)};
 }
 

@@ -43,7 +43,8 @@ class BlockAllocator {
   /// Resets every element and hands the same blocks out again, from the first.
   void rewind() {
     if (blocks.empty()) return;
-    for (auto& block : blocks) std::fill_n(block.get(), elementsPerBlock, T{});
+    // The blocks after the current one have not been handed out since they were last reset.
+    for (int b = 0; b <= currentBlock; ++b) std::fill_n(blocks[b].get(), elementsPerBlock, T{});
     currentBlock = 0;
     freeInBlock = elementsPerBlock;
   }

@@ -12,6 +12,30 @@
 #include "Cube.h"
 #include "Tree/OctNode.h"
 
+/// Where a neighbour of a node is found, seen from the node's parent.
+struct NeighborOrigin {
+  /// The axes, one bit each, along which its parent lies next to the node's.
+  int away;
+  /// Which child of that parent it is.
+  int child;
+};
+
+/// By the node's child index, for the 27 neighbours with x outermost.
+inline constexpr auto NEIGHBOR_ORIGINS = [] {
+  std::array<std::array<NeighborOrigin, 27>, Cube::CORNERS> origins{};
+  for (int octant = 0; octant < Cube::CORNERS; ++octant) {
+    int x = 0, y = 0, z = 0;
+    Cube::FactorCornerIndex(octant, x, y, z);
+    for (int slot = 0; slot < 27; ++slot) {
+      const int i = slot / 9, j = slot / 3 % 3, k = slot % 3;
+      // A step along an axis flips that bit of the octant; a step outwards leaves the parent.
+      origins[octant][slot] = {Cube::CornerIndex(i == 2 * x, j == 2 * y, k == 2 * z),
+                               octant ^ Cube::CornerIndex(i != 1, j != 1, k != 1)};
+    }
+  }
+  return origins;
+}();
+
 /// The nodes of one depth around a node, indexed [x][y][z] with the node itself at [1][1][1].
 /// A slot is null where there is no such node.
 template <class Node>
@@ -26,14 +50,14 @@ struct Neighborhood {
   void build(Node* node, const Neighborhood* aroundParent);
 
  private:
-  std::array<Node*, Cube::CORNERS> childrenBesideOctant(int x, int y, int z) const;
+  std::array<Node*, Cube::CORNERS> childrenBesideOctant(int octant) const;
 };
 
-// The children of the eight nodes that touch the octant (x, y, z) of the centre node. The index
-// has a bit for each axis on which the node is not the centre's own.
+// The children of the eight nodes that touch that octant of the centre node, by `away`.
 template <class Node>
-std::array<Node*, Cube::CORNERS> Neighborhood<Node>::childrenBesideOctant(int x, int y,
-                                                                          int z) const {
+std::array<Node*, Cube::CORNERS> Neighborhood<Node>::childrenBesideOctant(int octant) const {
+  int x = 0, y = 0, z = 0;
+  Cube::FactorCornerIndex(octant, x, y, z);
   std::array<Node*, Cube::CORNERS> families{};
   for (const int away : {0, 1, 2, 4, 3, 5, 6, 7}) {  // itself, faces, edges, corner
     Node* node = slots[away & 1 ? 2 * x : 1][away & 2 ? 2 * y : 1][away & 4 ? 2 * z : 1];
@@ -54,16 +78,13 @@ void Neighborhood<Node>::build(Node* node, const Neighborhood* aroundParent) {
     return;
   }
   const int octant = node->childIndex();
-  int x = 0, y = 0, z = 0;
-  Cube::FactorCornerIndex(octant, x, y, z);
-  const auto families = aroundParent->childrenBesideOctant(x, y, z);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      for (int k = 0; k < 3; ++k) {
-        // A step along an axis flips that bit of the octant; a step outwards leaves the parent.
-        Node* family = families[Cube::CornerIndex(i == 2 * x, j == 2 * y, k == 2 * z)];
-        const int child = octant ^ Cube::CornerIndex(i != 1, j != 1, k != 1);
-        slots[i][j][k] = family ? family + child : nullptr;
+  const auto families = aroundParent->childrenBesideOctant(octant);
+  const NeighborOrigin* origin = NEIGHBOR_ORIGINS[octant].data();
+  for (auto& plane : slots) {
+    for (auto& line : plane) {
+      for (Node*& slot : line) {
+        const auto [away, child] = *origin++;
+        slot = families[away] ? families[away] + child : nullptr;
       }
     }
   }

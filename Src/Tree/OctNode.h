@@ -181,7 +181,7 @@ class OctNode {
   // The walks below a start node that has passed its test and has children.
   struct Overlap;
   template <class Visit>
-  void visitOverlapping(const Overlap& overlap, Visit visit);
+  void visitOverlapping(const Overlap& overlap, unsigned passing, Visit visit);
   template <class Functor>
   static void __ProcessPointAdjacentNodes(const Overlap& overlap, OctNode* node, Functor* F);
   template <class Functor>
@@ -200,6 +200,10 @@ class OctNode {
   void __processNodeNodes(OctNode* node, Functor* F);
   template <class Functor>
   void __processNodeFaces(OctNode* node, Functor* F, int c1, int c2, int c3, int c4);
+
+  void prefetchChildren() const {
+    for (int k = 0; children && k < Cube::CORNERS; ++k) __builtin_prefetch(&children[k].payload);
+  }
 
   // Remembered per node (in what would be padding), as UseAlloc may change while a tree lives.
   bool ownsChildren = false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdlib>
 
 #include "Cube.h"
@@ -30,31 +31,44 @@ struct OctNode<NodeData, Real>::Overlap {
     return (width * node->width(D + 1)) >> 1;
   }
 
-  bool holds() const {
-    const int reach = radius + queryRadius;
+  bool isWithin(int reach) const {
     return std::abs(dx) < reach && std::abs(dy) < reach && std::abs(dz) < reach;
   }
+  bool holds() const { return isWithin(queryRadius + radius); }
 
   Overlap child(int k) const {
     const int step = gridWidth >> 2;
-    return {k & 1 ? dx + step : dx - step,
-            k & 2 ? dy + step : dy - step,
-            k & 4 ? dz + step : dz - step,
-            queryRadius,
-            radius >> 1,
-            gridWidth >> 1};
+    const auto moved = [step](int d, bool up) { return up ? d + step : d - step; };
+    return {moved(dx, k & 1), moved(dy, k & 2), moved(dz, k & 4),
+            queryRadius,      radius >> 1,      gridWidth >> 1};
+  }
+
+  /// Bit k says whether child(k) holds.
+  [[gnu::always_inline]] unsigned overlappingChildren() const {
+    const int step = gridWidth >> 2;
+    const int reach = queryRadius + (radius >> 1);
+    if (!isWithin(reach + step)) return 0;
+    // That settles one side of |d -+ step| < reach for each half; this is the other side.
+    const int slack = reach - step;
+    const auto halves = [slack](int d, unsigned lower) {
+      return (d > -slack) * lower | (d < slack) * (lower ^ 0xFF);
+    };
+    return halves(dx, 0b01010101) & halves(dy, 0b00110011) & halves(dz, 0b00001111);
   }
 };
 
-// Calls visit(child) for each child that overlaps the query, and walks on below it if that is true.
+// Calls visit(child) for each child in `passing`, and walks on below it if that returns true.
 template <class NodeData, class Real>
 template <class Visit>
-void OctNode<NodeData, Real>::visitOverlapping(const Overlap& overlap, Visit visit) {
-  for (int k = 0; k < Cube::CORNERS; ++k) {
+void OctNode<NodeData, Real>::visitOverlapping(const Overlap& overlap, unsigned passing,
+                                               Visit visit) {
+  for (; passing != 0; passing &= passing - 1) {
+    const int k = std::countr_zero(passing);
+    OctNode& child = children[k];
+    if (!visit(&child) || !child.children) continue;
     const Overlap below = overlap.child(k);
-    if (below.holds() && visit(&children[k]) && children[k].children) {
-      children[k].visitOverlapping(below, visit);
-    }
+    if (const unsigned next = below.overlappingChildren())
+      child.visitOverlapping(below, next, visit);
   }
 }
 
@@ -85,7 +99,7 @@ template <class NodeData, class Real>
 template <class Functor>
 void OctNode<NodeData, Real>::__ProcessPointAdjacentNodes(const Overlap& overlap, OctNode* node,
                                                           Functor* F) {
-  node->visitOverlapping(overlap, [F](OctNode* visited) {
+  node->visitOverlapping(overlap, overlap.overlappingChildren(), [F](OctNode* visited) {
     F->Function(visited);
     return true;
   });
@@ -120,7 +134,7 @@ template <class NodeData, class Real>
 template <class Functor>
 void OctNode<NodeData, Real>::__ProcessNodeAdjacentNodes(const Overlap& overlap, OctNode* node1,
                                                          OctNode* node2, Functor* F) {
-  node2->visitOverlapping(overlap, [F, node1](OctNode* visited) {
+  node2->visitOverlapping(overlap, overlap.overlappingChildren(), [F, node1](OctNode* visited) {
     F->Function(visited, node1);
     return true;
   });
@@ -158,7 +172,7 @@ template <class Functor>
 void OctNode<NodeData, Real>::__ProcessTerminatingNodeAdjacentNodes(const Overlap& overlap,
                                                                     OctNode* node1, OctNode* node2,
                                                                     Functor* F) {
-  node2->visitOverlapping(overlap,
+  node2->visitOverlapping(overlap, overlap.overlappingChildren(),
                           [F, node1](OctNode* visited) { return F->Function(visited, node1); });
 }
 
@@ -195,11 +209,12 @@ void OctNode<NodeData, Real>::__ProcessFixedDepthNodeAdjacentNodes(const Overlap
                                                                    OctNode* node1, OctNode* node2,
                                                                    int lastParentDepth,
                                                                    Functor* F) {
-  node2->visitOverlapping(overlap, [F, node1, lastParentDepth](OctNode* visited) {
-    if (visited->depth <= lastParentDepth) return true;
-    F->Function(visited, node1);
-    return false;
-  });
+  node2->visitOverlapping(overlap, overlap.overlappingChildren(),
+                          [F, node1, lastParentDepth](OctNode* visited) {
+                            if (visited->depth <= lastParentDepth) return true;
+                            F->Function(visited, node1);
+                            return false;
+                          });
 }
 
 // ---- Around a node, down to one depth
@@ -236,13 +251,14 @@ template <class Functor>
 void OctNode<NodeData, Real>::__ProcessMaxDepthNodeAdjacentNodes(const Overlap& overlap,
                                                                  OctNode* node1, OctNode* node2,
                                                                  int lastParentDepth, Functor* F) {
-  for (int k = 0; k < Cube::CORNERS; ++k) {
-    if (overlap.child(k).holds()) F->Function(&node2->children[k], node1);
+  const unsigned overlapping = overlap.overlappingChildren();
+  for (unsigned rest = overlapping; rest != 0; rest &= rest - 1) {
+    F->Function(&node2->children[std::countr_zero(rest)], node1);
   }
   if (node2->depth >= lastParentDepth) return;
-  for (int k = 0; k < Cube::CORNERS; ++k) {
-    OctNode* child = &node2->children[k];
-    if (overlap.child(k).holds() && child->children) {
+  for (unsigned rest = overlapping; rest != 0; rest &= rest - 1) {
+    const int k = std::countr_zero(rest);
+    if (OctNode* child = &node2->children[k]; child->children) {
       __ProcessMaxDepthNodeAdjacentNodes(overlap.child(k), node1, child, lastParentDepth, F);
     }
   }
@@ -260,7 +276,11 @@ void OctNode<NodeData, Real>::processNodeNodes(OctNode* node, Functor* F, bool i
 template <class NodeData, class Real>
 template <class Functor>
 void OctNode<NodeData, Real>::__processNodeNodes(OctNode* node, Functor* F) {
-  for (int k = 0; k < Cube::CORNERS; ++k) F->Function(&children[k], node);
+  for (int k = 0; k < Cube::CORNERS; ++k) {
+    // A whole subtree is too large for the cache and lies scattered, so ask for it ahead of time.
+    children[k].prefetchChildren();
+    F->Function(&children[k], node);
+  }
   for (int k = 0; k < Cube::CORNERS; ++k) {
     if (children[k].children) children[k].__processNodeNodes(node, F);
   }
