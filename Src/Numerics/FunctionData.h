@@ -57,9 +57,8 @@ class FunctionData {
   /// One degree higher than they need be, like their moving averages.
   std::vector<PPolynomial<Degree + 1>> basisFunctions;
 
-  /// Sets up the basis down to `depth` from F, a function whose support lies between its first
-  /// and its last start, surrounds 0, and which can be normalised. Builds no table and touches
-  /// none.
+  /// Sets up the basis down to `depth`. F must be like a B-spline: as smooth as its degree allows,
+  /// and non-zero from its first to its last start, around 0. Builds no table and touches none.
   void set(int depth, const PPolynomial<Degree>& F, int kindOfNorm, bool useDotRatios);
 
   /// <B1, B2>, <B1', B2> and <B1', B2'> for the functions of these centres and widths.
@@ -90,7 +89,8 @@ class FunctionData {
                           const Cell& b) const;
   void setDotEntries(int flags, int i, int j);
   template <int M>
-  void setColumn(Real* table, int function, PPolynomial<M> f, double smoothing) const;
+  void setColumn(Real* table, int function, PPolynomial<M> f, double smoothing,
+                 bool isContinuous) const;
 };
 
 template <int Degree, class Real>
@@ -225,25 +225,27 @@ void FunctionData<Degree, Real>::setValueTables(int flags, double valueSmoothing
   if (flags & DERIVATIVE_VALUE_FLAG) basisDerivativeTable = makeZeroedTable<Real>(size);
   for (int i = 0; i < functionCount; ++i) {
     const PPolynomial<Degree + 1>& f = basisFunctions[i];
-    if (basisValueTable) setColumn(basisValueTable.get(), i, f, valueSmoothing);
+    if (basisValueTable) setColumn(basisValueTable.get(), i, f, valueSmoothing, true);
     if (basisDerivativeTable) {
-      setColumn(basisDerivativeTable.get(), i, f.derivative(), derivativeSmoothing);
+      setColumn(basisDerivativeTable.get(), i, f.derivative(), derivativeSmoothing, Degree > 1);
     }
   }
 }
 
+// Where f has ended, its pieces cancel, but not to the last bit. Those entries are left at an exact
+// 0, so that it makes no difference to a sum whether a node that just touches the point is in it.
 template <int Degree, class Real>
 template <int M>
 void FunctionData<Degree, Real>::setColumn(Real* table, int function, PPolynomial<M> f,
-                                           double smoothing) const {
+                                           double smoothing, bool isContinuous) const {
   if (smoothing > 0) f = f.MovingAverage(smoothing);  // f has a degree to spare
-  // Only the support is evaluated. Beyond it the pieces cancel, but not to the last bit.
-  const double cells = sampleCount - 1;
-  const double begin = std::max(std::ceil(f.pieces.front().startPosition * cells), 0.0);
-  const double end = std::min(std::floor(f.pieces.back().startPosition * cells), cells);
-  for (auto g = static_cast<std::size_t>(begin); static_cast<double>(g) <= end; ++g) {
-    table[g * functionCount + function] =
-        static_cast<Real>(f(static_cast<double>(g) * (1 / cells)));
+  const double spacing = 1.0 / (sampleCount - 1);
+  const double end = f.pieces.back().startPosition;
+  const int first = static_cast<int>(std::max(f.pieces.front().startPosition, 0.0) / spacing);
+  for (int g = first; g < sampleCount; ++g) {
+    const double x = g * spacing;
+    if (isContinuous ? x >= end : x > end) break;
+    table[static_cast<std::size_t>(g) * functionCount + function] = static_cast<Real>(f(x));
   }
 }
 

@@ -57,6 +57,7 @@ int Octree<Degree>::setTree(const char* inputPath, int depth, bool binary, int k
                             float samplesPerNode, float scale, Point3D<float>& cubeOrigin,
                             float& cubeSize, bool resetSamples, bool confidence) {
   TreeNodeData::UseIndex = true;
+  root.payload = {};  // it may have been constructed in the other mode, after an extraction
   splatNeighborKey.set(depth);
   SampleFile file(inputPath, binary);
 
