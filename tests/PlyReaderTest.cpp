@@ -12,9 +12,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr int ENCODINGS[] = {PLY_FILE_ASCII, PLY_FILE_BINARY_BIG_ENDIAN,
-                             PLY_FILE_BINARY_LITTLE_ENDIAN};
-
 const std::string ASCII = "ply\nformat ascii 1.0\n";
 const std::string BINARY = "ply\nformat binary_big_endian 1.0\n";
 const std::string VERTEX =
@@ -58,14 +55,39 @@ struct PlyReader : testing::Test {
   }
 };
 
-TEST_F(PlyReader, ListsAndExtraDataSurviveEveryEncoding) {
-  for (const int fileType : ENCODINGS) {
-    const std::string copy = converted(SMALL_FILE, fileType);
-    EXPECT_EQ(converted(copy, PLY_FILE_ASCII), SMALL_FILE);
-    const PlyModel model(fileWith(copy));
-    EXPECT_EQ(model.vertices.at(0).position, (Point3D<float>{1, 2.5, -3}));
-    EXPECT_EQ(model.faces.at(0).indices[2], -2);
-    EXPECT_EQ(model.faces.at(1).indices, nullptr);
+struct PlyEncoding : PlyReader, testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Each, PlyEncoding,
+                         testing::Range<int>(PLY_FILE_ASCII, PLY_FILE_BINARY_NATIVE));
+
+TEST_P(PlyEncoding, ListsAndExtraDataSurviveIt) {
+  const std::string copy = converted(SMALL_FILE, GetParam());
+  EXPECT_EQ(converted(copy, PLY_FILE_ASCII), SMALL_FILE);
+  const PlyModel model(fileWith(copy));
+  EXPECT_EQ(model.vertices.at(0).position, (Point3D<float>{1, 2.5, -3}));
+  EXPECT_EQ(model.faces.at(0).indices[2], -2);
+  EXPECT_EQ(model.faces.at(1).indices, nullptr);
+}
+
+TEST_P(PlyEncoding, NoTruncationCrashesOrPassesForWhole) {
+  const int fileType = GetParam();
+  const std::string whole = converted(SMALL_FILE, fileType);
+  const std::size_t bodyStart = whole.find("end_header\n") + 11;
+  // Text that is cut within its last number is still a valid file.
+  const std::size_t surelyShort = whole.size() - (fileType == PLY_FILE_ASCII ? 6 : 0);
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    const bool mayPass = length < bodyStart || length >= surelyShort;
+    const auto isOrderly = [mayPass](int status) {
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return code == 1 || code == 255 || (code == 0 && mayPass);
+    };
+    const auto read = [&] {
+      const PlyModel model(fileWith(whole.substr(0, length)));
+      std::exit(0);
+    };
+    ASSERT_EXIT(read(), isOrderly,
+                "^((Warning:|PLY ERROR:|ply_get_element:|get_[a-z]+_item:)[^\n]*\n)*$")
+        << length;
   }
 }
 
@@ -146,29 +168,6 @@ TEST_F(PlyReader, AnElementNamedTwiceIsNotWrittenWithTheWrongLayout) {
                             "end_header\n1 2 3\n4 5 6\n";
   EXPECT_EXIT(converted(twice, PLY_FILE_ASCII), testing::ExitedWithCode(255),
               "'vertex' exists already");
-}
-
-TEST_F(PlyReader, NoTruncationCrashesOrPassesForWhole) {
-  for (const int fileType : ENCODINGS) {
-    const std::string whole = converted(SMALL_FILE, fileType);
-    const std::size_t bodyStart = whole.find("end_header\n") + 11;
-    // Text that is cut within its last number is still a valid file.
-    const std::size_t surelyShort = whole.size() - (fileType == PLY_FILE_ASCII ? 6 : 0);
-    for (std::size_t length = 0; length < whole.size(); ++length) {
-      const bool mayPass = length < bodyStart || length >= surelyShort;
-      const auto isOrderly = [mayPass](int status) {
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return code == 1 || code == 255 || (code == 0 && mayPass);
-      };
-      const auto read = [&] {
-        const PlyModel model(fileWith(whole.substr(0, length)));
-        std::exit(0);
-      };
-      ASSERT_EXIT(read(), isOrderly,
-                  "^((Warning:|PLY ERROR:|ply_get_element:|get_[a-z]+_item:)[^\n]*\n)*$")
-          << length;
-    }
-  }
 }
 
 TEST_F(PlyReader, AListIsNotTakenForAScalarNorTheReverse) {

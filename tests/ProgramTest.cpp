@@ -94,8 +94,11 @@ TEST_F(Program, AFailureIsOneLineAndStatusOneAndSparesTheOldOutput) {
 
 TEST_F(Program, RunningOutOfMemoryIsAFailureNotAnAbort) {
   constexpr int LIMIT_MB = 64;
-  if (runCommand(programCommand(), LIMIT_MB).status != 0) {
-    GTEST_SKIP() << "a sanitizer or an emulator needs more address space than the limit";
+  const auto startsWithin = [](int megabytes) {
+    return runCommand(programCommand(), megabytes).status == 0;
+  };
+  if (!startsWithin(LIMIT_MB) || startsWithin(1)) {
+    GTEST_SKIP() << "a sanitizer cannot live within the limit, and an emulator ignores it";
   }
   for (const char* options :
        {"--depth 13", "--depth 9 --refine -1234", "--depth 6 --refine -1234"}) {
