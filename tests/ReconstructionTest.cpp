@@ -86,6 +86,15 @@ TEST_F(Reconstruction, BlocksMayLieDeeperThanTheTree) {
   expectClosed(reconstruct(sphereCloud(100), "--depth 10 --isoDivide 1"), 0, SPHERE_VOLUME, 0.15);
 }
 
+// Refinement spreads from the dense pole over the whole sphere, one leaf after the other.
+TEST_F(Reconstruction, ALongChainOfSplitsNeedsNoDeepStack) {
+  writeCloud(in, unevenSphereCloud(3000), false);
+  const Words smallStack = {"sh", "-c", "ulimit -s 128 && exec \"$@\"", "sh"};
+  const Words options = {"--in", in, "--out", out, "--depth", "6", "--isoDivide", "1"};
+  ASSERT_EQ(runCommand(smallStack + programCommand() + options).status, 0);
+  expectClosed(Mesh::read(out), 0, SPHERE_VOLUME, 0.2);
+}
+
 TEST_F(Reconstruction, RepeatsByteForByteAndReadsBack) {
   const char* options = "--depth 5 --solverDivide 3 --isoDivide 2";
   const Mesh mesh = reconstruct(unevenSphereCloud(2000), options);

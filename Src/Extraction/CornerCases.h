@@ -1,9 +1,10 @@
 // Which corners of each node lie below the iso-value, and the splits along the faces of blocks.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "Cube.h"
 #include "Extraction/EdgeRoots.h"
@@ -89,24 +90,39 @@ template <int Degree>
 void Octree<Degree>::PreValidate(TreeNode* leaf, float isoLevel, int depth,
                                  int extractionBlockDepth) {
   if (leaf->children) std::puts("Bad Pre-Validate");
-  const auto needsSplit = [&](int face) {
-    if (!IsBoundaryFace(leaf, face, extractionBlockDepth)) return false;
-    const TreeNode* across = leaf->faceNeighbor(face, false);
-    return across && InteriorFaceRootCount(across, Cube::FaceReflectFaceIndex(face, face), depth);
-  };
-  constexpr std::array<int, Cube::FACES> FACES = {0, 1, 2, 3, 4, 5};
-  if (std::none_of(FACES.begin(), FACES.end(), needsSplit)) return;
 
-  Subdivide(leaf, isoLevel, depth);
-  for (const int face : FACES) {
-    if (!IsBoundaryFace(leaf, face, extractionBlockDepth)) continue;
-    if (InteriorFaceRootCount(leaf, face, depth) == 0) continue;
-    // Each round splits the leaf across the face, until that one is as fine as these children.
-    for (TreeNode* across = leaf->faceNeighbor(face, false); across && !across->children;
-         across = leaf->faceNeighbor(face, false)) {
-      PreValidate(across, isoLevel, depth, extractionBlockDepth);
+  // One split can set off the next all along the surface, too far for the call stack to follow.
+  std::vector<std::pair<TreeNode*, int>> facesToRevisit;
+  const auto splitIfNeeded = [&](TreeNode* node) {
+    if (!facesFinerRoots(node, depth, extractionBlockDepth)) return;
+    Subdivide(node, isoLevel, depth);
+    for (int face = Cube::FACES - 1; face >= 0; --face) {
+      if (IsBoundaryFace(node, face, extractionBlockDepth)) facesToRevisit.emplace_back(node, face);
+    }
+  };
+  splitIfNeeded(leaf);
+  while (!facesToRevisit.empty()) {
+    // A face stays on the list until the other side is as fine as its own.
+    const auto [node, face] = facesToRevisit.back();
+    TreeNode* across = node->faceNeighbor(face, false);
+    if (across && !across->children && InteriorFaceRootCount(node, face, depth) > 0) {
+      splitIfNeeded(across);
+    } else {
+      facesToRevisit.pop_back();
     }
   }
+}
+
+// Whether, across a block face, a finer neighbour has roots inside that face.
+template <int Degree>
+bool Octree<Degree>::facesFinerRoots(const TreeNode* leaf, int depth, int extractionBlockDepth) {
+  for (int face = 0; face < Cube::FACES; ++face) {
+    if (!IsBoundaryFace(leaf, face, extractionBlockDepth)) continue;
+    const TreeNode* across = leaf->faceNeighbor(face);
+    const int facing = Cube::FaceReflectFaceIndex(face, face);
+    if (across && InteriorFaceRootCount(across, facing, depth) > 0) return true;
+  }
+  return false;
 }
 
 template <int Degree>

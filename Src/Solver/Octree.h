@@ -307,6 +307,7 @@ class Octree {
   float valueAtCorner(const TreeNode* node, int corner);
   // CornerCases
   void setLeafCase(TreeNode* leaf, float isoLevel, KeyMap<float>* cornerValueCache);
+  static bool facesFinerRoots(const TreeNode* leaf, int depth, int extractionBlockDepth);
   // RootPositions
   CornerSample cornerSample(const TreeNode* leaf, int corner, CornerSampleTable& cornerSamples);
   Point3D<float> rootPosition(const RootInfo& info, float isoLevel,
