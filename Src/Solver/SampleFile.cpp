@@ -1,5 +1,7 @@
 #include "Solver/SampleFile.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +11,8 @@
 #include "Failure.h"
 
 namespace {
+
+static_assert(sizeof(off_t) == 8, "a 32-bit build needs _FILE_OFFSET_BITS=64 for files over 2 GB");
 
 constexpr std::size_t CHUNK_SIZE = 1 << 16;
 
@@ -32,9 +36,12 @@ std::size_t parseFloat(std::string_view text, float& value) {
     return stop - text.data();
   }
   // The two differ on hex floats, inf and nan, values out of range and stubs such as "1e".
-  const std::string word(text.data(), std::find_if_not(text.data(), end, canBeInNumber));
-  int length = 0;
-  return std::sscanf(word.c_str(), "%f%n", &value, &length) == 1 ? length : 0;
+  for (std::size_t window = 64;; window *= 2) {
+    const std::string start(text.substr(0, window));
+    int length = 0;
+    if (std::sscanf(start.c_str(), "%f%n", &value, &length) != 1) return 0;
+    if (static_cast<std::size_t>(length) < window) return length;
+  }
 }
 
 }  // namespace

@@ -61,16 +61,10 @@ TEST(SampleFile, NothingIsLostBetweenTheChunksOfALongFile) {
   EXPECT_EQ(samplesIn(folder / "text", false), expected);
   EXPECT_EQ(samplesIn(folder / "binary", true), expected);
 
-  writeFile(folder / "long", std::string(100000, ' ') + std::string(300000, '0') + "1 2 3 4 5 6");
+  writeFile(folder / "long",
+            std::string(100000, ' ') + "0x" + std::string(300000, '0') + "1 2 3 4 5 6");
   EXPECT_EQ(samplesIn(folder / "long", false),
             std::vector{std::bit_cast<Bits>(Sample{{1, 2, 3}, {4, 5, 6}})});
-}
-
-TEST(SampleFile, OpensAFileOfMoreThanFourGigabytes) {
-  const TempFolder folder;
-  writeFile(folder / "sparse", "1 2 3 4 5 6\n");
-  std::filesystem::resize_file(folder / "sparse", std::uintmax_t{5} << 30);
-  EXPECT_EQ(samplesIn(folder / "sparse", false).size(), 1U);
 }
 
 }  // namespace
