@@ -108,6 +108,7 @@ struct Octree<Degree>::RowCollector {
 
   /// Whether entries of this row can lie below a node that is shallower than it.
   bool leadsToEntries(const TreeNode* node) const {
+    // Counted from 1, a function index shifts right to that of its ancestor.
     return node->offsets[0] + 1 <= (rowFunctionIndex[0] + 1) >> (rowDepth - node->depth);
   }
 

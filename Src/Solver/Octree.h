@@ -283,8 +283,9 @@ class Octree {
   template <class RowFunction>
   void fillRows(Matrix& M, Nodes rows, RowFunction function);
   // Solve and SolverBlocks
-  static void reportMatrix(const char* indent, const Matrix& M);
-  static int solveSystem(const Matrix& M, const Vector<double>& B, Vector<double>& X, bool reset);
+  template <class Build, class Update>
+  static int solveSystem(const char* indent, double startTime, const Vector<double>& B,
+                         Vector<double>& X, Build build, Update update);
   void project(const Matrix& M, Nodes rows, const Vector<double>& X, int sourceCount);
   void projectBelow(TreeNode* target, TreeNode* source, double coefficient);
   struct SolverBlock;

@@ -59,41 +59,44 @@ int Octree<Degree>::SolveFixedDepthMatrix(int depth, const SortedTreeNodes& sNod
   const Nodes rows = sNodes.atDepth(depth);
   const int rowCount = static_cast<int>(rows.size());
   Vector<double> B(rowCount);
-  for (int r = 0; r < rowCount; ++r) B[r] = rows[r]->payload.coefficient;
-  Matrix M;
-  Matrix::Allocator.rewind();
-  GetFixedDepthLaplacian(M, depth, sNodes);
-  const double buildSeconds = Time() - startTime;
-  reportMatrix("\t", M);
-
-  const double solveTime = Time();
   Vector<double> X;
-  const int steps = solveSystem(M, B, X, true);
+  for (int r = 0; r < rowCount; ++r) B[r] = rows[r]->payload.coefficient;
 
-  const double updateTime = Time();
-  for (int r = 0; r < rowCount; ++r) rows[r]->payload.coefficient = static_cast<float>(X[r]);
-  if (depth < sNodes.levelCount - 1) project(M, rows, X, rowCount);
-  DumpOutput("\tGot / Solved / Updated in: %6.3f / %6.3f / %6.3f\n", buildSeconds,
-             updateTime - solveTime, Time() - updateTime);
-  return steps;
+  const auto build = [&](Matrix& M) { GetFixedDepthLaplacian(M, depth, sNodes); };
+  const auto update = [&](const Matrix& M) {
+    for (int r = 0; r < rowCount; ++r) rows[r]->payload.coefficient = static_cast<float>(X[r]);
+    if (depth < sNodes.levelCount - 1) project(M, rows, X, rowCount);
+  };
+  return solveSystem("\t", startTime, B, X, build, update);
 }
 
+// Has build(M) fill a matrix, solves M X = B, lets update(M) use the solution, and reports on all
+// three. X is the first guess; if it is empty, zero is.
 template <int Degree>
-void Octree<Degree>::reportMatrix(const char* indent, const Matrix& M) {
+template <class Build, class Update>
+int Octree<Degree>::solveSystem(const char* indent, double startTime, const Vector<double>& B,
+                                Vector<double>& X, Build build, Update update) {
+  Matrix M;
+  Matrix::Allocator.rewind();
+  build(M);
+  const double buildSeconds = Time() - startTime;
   const int entries = M.Entries();
   const double perRow = 1.0 / M.rowCount;
   DumpOutput("%sMatrix entries: %d / %d^2 = %.4f%%\n", indent, entries, M.rowCount,
              entries * perRow * 100 * perRow);
   DumpOutput("%sMemory Usage: %.3f MB\n", indent, MemoryUsage());
-}
 
-template <int Degree>
-int Octree<Degree>::solveSystem(const Matrix& M, const Vector<double>& B, Vector<double>& X,
-                                bool reset) {
+  const double solveTime = Time();
   // Not cbrt: the budget of a perfect cube such as 64 is one less than its root, and results
   // depend on that.
   const int budget = static_cast<int>(std::pow(M.rowCount, 1.0 / 3));
-  return Matrix::Solve(M, B, budget, X, double{EPSILON}, reset);
+  const int steps = Matrix::Solve(M, B, budget, X, double{EPSILON}, X.Dimensions() == 0);
+
+  const double updateTime = Time();
+  update(M);
+  DumpOutput("%sGot / Solved / Updated in: %6.3f / %6.3f / %6.3f\n", indent, buildSeconds,
+             updateTime - solveTime, Time() - updateTime);
+  return steps;
 }
 
 // Projects the solution of the first `sourceCount` rows onto the descendants of the rows that they

@@ -71,7 +71,7 @@ int Octree<Degree>::SolveFixedDepthMatrix(int depth, int startingDepth,
   return steps;
 }
 
-// The other blocks that can hold a part of this one's margin, in sorted order.
+// The other blocks that can hold some of this one's margin, in sorted order.
 template <int Degree>
 std::vector<TreeNode*> Octree<Degree>::blocksNear(TreeNode* block, const SortedTreeNodes& sNodes) {
   const int reach = 2 * supportWidth - 1;
@@ -134,26 +134,20 @@ int Octree<Degree>::solveBlock(const SolverBlock& block, std::span<const float> 
     B[r] = rightHandSides[block.sortedPositions[r] - sNodes.depthStart[block.depth]];
     X[r] = rows[r]->payload.coefficient;
   }
-  // This admits the same rings of cells that visitBlockSystem reaches: supportWidth - 1 of them.
-  const float blockMargin = std::trunc(2 * supportRadius - 0.5F - RADIUS_SLACK) + RADIUS_SLACK;
-  Matrix M;
-  Matrix::Allocator.rewind();
-  GetRestrictedFixedDepthLaplacian(M, block.depth, block.sortedPositions.data(), rowCount,
-                                   block.node, blockMargin, sNodes);
-  const double buildSeconds = Time() - startTime;
-  reportMatrix("\t\t", M);
 
-  const double solveTime = Time();
-  const int steps = solveSystem(M, B, X, false);
-
-  const double updateTime = Time();
-  for (int r = 0; r < rowCount; ++r) {
-    if (block.isSettled(rows[r])) continue;
-    rows[r]->payload.coefficient = static_cast<float>(X[r]);
-    X[r] = rows[r]->payload.coefficient;  // what is projected is what the tree holds
-  }
-  if (block.depth < sNodes.levelCount - 1) project(M, rows, X, block.ownCount);
-  DumpOutput("\t\tGot / Solved / Updated in: %6.3f / %6.3f / %6.3f\n", buildSeconds,
-             updateTime - solveTime, Time() - updateTime);
-  return steps;
+  const auto build = [&](Matrix& M) {
+    // This admits the same rings of cells that visitBlockSystem reaches: supportWidth - 1 of them.
+    const float blockMargin = std::trunc(2 * supportRadius - 0.5F - RADIUS_SLACK) + RADIUS_SLACK;
+    GetRestrictedFixedDepthLaplacian(M, block.depth, block.sortedPositions.data(), rowCount,
+                                     block.node, blockMargin, sNodes);
+  };
+  const auto update = [&](const Matrix& M) {
+    for (int r = 0; r < rowCount; ++r) {
+      if (block.isSettled(rows[r])) continue;
+      rows[r]->payload.coefficient = static_cast<float>(X[r]);
+      X[r] = rows[r]->payload.coefficient;  // what is projected is what the tree holds
+    }
+    if (block.depth < sNodes.levelCount - 1) project(M, rows, X, block.ownCount);
+  };
+  return solveSystem("\t\t", startTime, B, X, build, update);
 }
