@@ -39,7 +39,7 @@ int MarchingCubes::AddTriangleIndices(int cubeCase, int* out) {
 }
 
 template <std::floating_point Real>
-int MarchingCubes::AddTriangles(const Real* values, Real iso, Triangle* out) {
+int MarchingCubes::AddTriangles(const Real* values, Level<Real> iso, Triangle* out) {
   const int cubeCase = GetIndex(values, iso);
   for (int edge = 0; edge < Cube::EDGES; ++edge) {
     if (HasEdgeRoots(cubeCase, edge)) SetVertex(edge, values, iso);
@@ -51,7 +51,7 @@ int MarchingCubes::AddTriangles(const Real* values, Real iso, Triangle* out) {
 }
 
 template <std::floating_point Real>
-void MarchingCubes::SetVertex(int edge, const Real* values, Real iso) {
+void MarchingCubes::SetVertex(int edge, const Real* values, Level<Real> iso) {
   int c1 = 0, c2 = 0;
   Cube::EdgeCorners(edge, c1, c2);
   const Real t = Interpolate(values[c1] - iso, values[c2] - iso);

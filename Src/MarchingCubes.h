@@ -6,6 +6,7 @@
 
 #include <array>
 #include <concepts>
+#include <type_traits>
 
 #include "Cube.h"
 
@@ -21,6 +22,10 @@ struct Edge {
 /// values are instantiated for float and double.
 class MarchingCubes {
  public:
+  /// The corner values alone choose between float and double; the iso-value follows.
+  template <class Real>
+  using Level = std::type_identity_t<Real>;
+
   static constexpr int MAX_TRIANGLES = 5;
 
   /// Its own inverse: corner c is bit cornerMap[c].
@@ -49,39 +54,39 @@ class MarchingCubes {
   static int AddTriangleIndices(int cubeCase, int* out);
 
   template <std::floating_point Real>
-  static int GetIndex(const Real* values, Real iso) {
+  static int GetIndex(const Real* values, Level<Real> iso) {
     int cubeCase = 0;
     for (int c = 0; c < Cube::CORNERS; ++c) cubeCase |= values[c] < iso ? CaseBit(c) : 0;
     return cubeCase;
   }
   template <std::floating_point Real>
-  static bool HasRoots(const Real* values, Real iso) {
+  static bool HasRoots(const Real* values, Level<Real> iso) {
     return HasRoots(GetIndex(values, iso));
   }
   template <std::floating_point Real>
-  static int GetFaceIndex(const Real* values, Real iso, int face) {
+  static int GetFaceIndex(const Real* values, Level<Real> iso, int face) {
     return GetFaceIndex(GetIndex(values, iso), face);
   }
   template <std::floating_point Real>
-  static bool HasRoots(const Real* values, Real iso, int face) {
+  static bool HasRoots(const Real* values, Level<Real> iso, int face) {
     return HasFaceRoots(GetIndex(values, iso), face);
   }
   template <std::floating_point Real>
-  static bool IsAmbiguous(const Real* values, Real iso, int face) {
+  static bool IsAmbiguous(const Real* values, Level<Real> iso, int face) {
     return IsAmbiguous(GetIndex(values, iso), face);
   }
   template <std::floating_point Real>
-  static int AddTriangleIndices(const Real* values, Real iso, int* out) {
+  static int AddTriangleIndices(const Real* values, Level<Real> iso, int* out) {
     return AddTriangleIndices(GetIndex(values, iso), out);
   }
 
   /// Writes the triangles, in unit-cube coordinates, to `out` (room for 5) and counts them.
   template <std::floating_point Real>
-  static int AddTriangles(const Real* values, Real iso, Triangle* out);
+  static int AddTriangles(const Real* values, Level<Real> iso, Triangle* out);
 
   /// Sets vertexList[edge] to the linear crossing on that edge.
   template <std::floating_point Real>
-  static void SetVertex(int edge, const Real* values, Real iso);
+  static void SetVertex(int edge, const Real* values, Level<Real> iso);
 
   /// Where the line from (0, a) to (1, b) passes through zero.
   template <std::floating_point Real>

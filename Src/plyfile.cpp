@@ -110,7 +110,7 @@ void store_item(void* item, int type, const PlyValue& value) {
 int checked_list_count(const PlyValue& count, int target_type, const PlyProperty* property,
                        const char* caller) {
   const PlyValue whole(count.int_form);
-  // A target that is no type is for the routine that converts to it to report.
+  // A bad type code passes here, and fails with its own message when the count is converted.
   const bool fits = !is_type(target_type) || with_type(target_type, caller, [&]<class T>(T) {
     return static_cast<double>(static_cast<T>(whole.form<T>())) == whole.double_form;
   });

@@ -2,7 +2,8 @@
 //
 // A file is a header that declares elements and their typed properties, then each element's
 // records in turn. A PlyProperty says where a value lies in the caller's own record and as which
-// type, and the library converts on the way.
+// type, and the library converts on the way. Where two elements or properties share a name, the
+// name means the first.
 //
 // Errors. The opening functions return null. Other errors, unless noted, print a line on standard
 // error and end the process: with status 1 for a failed write or binary read, else with 255. No
@@ -151,7 +152,8 @@ void ply_header_complete(PlyFile* file);
 
 void ply_put_element_setup(PlyFile* file, const char* element_name);
 /// Writes one record of the current element. A list length that is negative or does not fit its
-/// stored type is an error. A float that is written as an int saturates, and NaN gives 0.
+/// stored type is an error. A float that is written as an int saturates and NaN gives 0; the
+/// other integer types keep the low bits of a value that is too large for them.
 void ply_put_element(PlyFile* file, const void* record);
 void ply_put_other_elements(PlyFile* file);
 

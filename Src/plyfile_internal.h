@@ -121,7 +121,8 @@ struct PlyValue {
   PlyValue() = default;
   explicit PlyValue(int v) : int_form(v), unsigned_form(v), double_form(v) {}
   explicit PlyValue(unsigned v) : int_form(static_cast<int>(v)), unsigned_form(v), double_form(v) {}
-  /// Truncates and saturates, the unsigned form by way of 64 bits; NaN gives 0.
+  /// Truncates, with 0 for NaN. The int form saturates; the unsigned form is the low half of a
+  /// saturated 64-bit integer.
   explicit PlyValue(double v);
 
   template <class T>

@@ -39,7 +39,7 @@ PlyElement* find_element_or_warn(const PlyFile* file, const char* name, const ch
   return element;
 }
 
-/// Makes room for more elements in a file that is being written, whose list has its exact size.
+/// Makes room for exactly that many more elements, so `append` cannot grow the list afterwards.
 void reserve_other_elements(PlyFile* file, int more) {
   const int total = file->element_count + more;
   void* grown = std::realloc(file->elements, static_cast<std::size_t>(total) * sizeof(PlyElement*));

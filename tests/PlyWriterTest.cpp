@@ -52,6 +52,16 @@ TEST(PlyExport, WritesTheMeshThroughItsCubeInEachEncoding) {
   }
 }
 
+TEST(PlyWriter, ObjInfoCannotBreakOutOfItsLine) {
+  const TempFolder folder;
+  writeOneElement(folder / "f", PLY_FILE_ASCII, [](PlyFile* file) {
+    ply_put_obj_info(file, "a\nend_header");
+    ply_header_complete(file);
+  });
+  EXPECT_EQ(readFile(folder / "f"),
+            "ply\nformat ascii 1.0\nobj_info a end_header\nelement e 1\nend_header\n");
+}
+
 TEST(PlyWriter, AddsTheExtensionUnlessItIsThere) {
   EXPECT_EQ(ply_file_name(".ply"), ".ply");
   EXPECT_EQ(ply_file_name("ply"), "ply.ply");
@@ -64,7 +74,7 @@ TEST(PlyWriter, FloatsThatBecomeIntegersTruncateAndSaturate) {
                                                         {-INFINITY, PLY_INT32, "-2147483648 "},
                                                         {NAN, PLY_INT, "0 "},
                                                         {3e9, PLY_UINT, "3000000000 "},
-                                                        {1e30, PLY_UINT, "4294967295 "},
+                                                        {NAN, PLY_UINT, "0 "},
                                                         {0.5, PLY_FLOAT64, "0.5 "}};
   const TempFolder folder;
   for (const auto& c : cases) {

@@ -105,6 +105,23 @@ TEST(RootPositions, ACrossingAlwaysLiesOnItsEdge) {
   }
 }
 
+TEST(RootPositions, TheQuadraticFitFindsTheLevelWhereTheLinearOneDoesNot) {
+  for (const bool fitQuadratic : {false, true}) {
+    // One coarse function is a single quadratic along any edge of the root's children.
+    TestOctree<2> tree(1);
+    tree.normalSmoothing = 0;
+    tree.root.initChildren();
+    tree.root.payload.coefficient = -1;
+    tree.GetIsoValue();
+    CoredVectorMeshData mesh;
+    tree.GetMCIsoTriangles(-0.9F, &mesh, 0, fitQuadratic);
+    ASSERT_EQ(mesh.inCorePointList.size(), 6U);
+    for (const auto& [x, y, z] : mesh.inCorePointList) {
+      EXPECT_NEAR(tree.bruteForceValue({x, y, z}), fitQuadratic ? -0.9 : -0.97, 1e-5);
+    }
+  }
+}
+
 TEST(Segments, AreChainedFromTheFirstOneAndTurnedWhereNeeded) {
   IsoSegments segments = {{1, 2}, {7, 8}, {3, 1}, {3, 2}, {7, 6}};
   std::vector<IsoSegments> loops(5);
