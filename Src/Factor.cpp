@@ -194,8 +194,9 @@ void Divide(const double a[2], const double b[2], double out[2]) {
 
 bool Solve(const double* eqns, const double* values, double* solutions, int dim) {
   std::vector<Equation> rows;
-  for (int i = 0; i < dim; ++i, eqns += dim)
+  for (int i = 0; i < dim; ++i, eqns += dim) {
     rows.emplace_back(eqns, eqns + dim).push_back(values[i]);
+  }
 
   std::vector<int> pivotRow(dim);
   std::vector<bool> rowUsed(dim);

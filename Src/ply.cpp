@@ -39,8 +39,9 @@ int inCoreCount(const CoredMeshData* mesh) {
 
 void describeElements(PlyFile* file, CoredMeshData* mesh) {
   ply_element_count(file, "vertex", inCoreCount(mesh) + mesh->outOfCorePointCount());
-  for (const PlyProperty& coordinate : vert_props)
+  for (const PlyProperty& coordinate : vert_props) {
     ply_describe_property(file, "vertex", &coordinate);
+  }
   ply_element_count(file, "face", mesh->triangleCount());
   ply_describe_property(file, "face", &face_props);
 }

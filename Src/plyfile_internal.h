@@ -127,23 +127,25 @@ struct PlyValue {
 
   template <class T>
   static PlyValue of(T v) {
-    if constexpr (std::is_floating_point_v<T>)
+    if constexpr (std::is_floating_point_v<T>) {
       return PlyValue(double{v});
-    else if constexpr (std::is_signed_v<T>)
+    } else if constexpr (std::is_signed_v<T>) {
       return PlyValue(int{v});
-    else
+    } else {
       return PlyValue(unsigned{v});
+    }
   }
 
   /// The form that the type T is narrowed from.
   template <class T>
   auto form() const {
-    if constexpr (std::is_floating_point_v<T>)
+    if constexpr (std::is_floating_point_v<T>) {
       return double_form;
-    else if constexpr (std::is_signed_v<T>)
+    } else if constexpr (std::is_signed_v<T>) {
       return int_form;
-    else
+    } else {
       return unsigned_form;
+    }
   }
 };
 

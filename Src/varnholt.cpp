@@ -55,23 +55,16 @@ struct Options {
   cmdLineFloat samplesPerNode{1}, scale{1.25F};
 
   Options(int argc, char** argv) {
-    constexpr std::array names = {"in",
-                                  "depth",
-                                  "out",
-                                  "refine",
-                                  "noResetSamples",
-                                  "noClipTree",
-                                  "binary",
-                                  "solverDivide",
-                                  "isoDivide",
-                                  "scale",
-                                  "verbose",
-                                  "kernelDepth",
-                                  "samplesPerNode",
-                                  "confidence"};
+    // clang-format off
+    constexpr std::array names = {
+        "in", "depth", "out", "refine", "noResetSamples", "noClipTree", "binary",
+        "solverDivide", "isoDivide", "scale", "verbose", "kernelDepth", "samplesPerNode",
+        "confidence"};
     const std::array<cmdLineReadable*, names.size()> values = {
-        &in,           &depth,     &out,   &refine,  &noResetSamples, &noClipTree,     &binary,
-        &solverDivide, &isoDivide, &scale, &verbose, &kernelDepth,    &samplesPerNode, &confidence};
+        &in,  &depth,  &out,  &refine,  &noResetSamples,  &noClipTree,  &binary,
+        &solverDivide,  &isoDivide,  &scale,  &verbose,  &kernelDepth,  &samplesPerNode,
+        &confidence};
+    // clang-format on
     cmdLineParse(argc - 1, argv + 1, names.data(), names.size(), values.data(), false);
   }
 };

@@ -58,8 +58,9 @@ TEST(Factor, RootsComeInTheirOrderAndSmallLeadsLowerTheDegree) {
     SCOPED_TRACE(testing::PrintToString(coefficients));
     const std::vector<Complex> roots = rootsOf(coefficients);
     ASSERT_EQ(roots.size(), expected.size());
-    for (std::size_t k = 0; k < roots.size(); ++k)
+    for (std::size_t k = 0; k < roots.size(); ++k) {
       EXPECT_LT(std::abs(roots[k] - expected[k]), 1e-9);
+    }
   }
 }
 

@@ -90,8 +90,9 @@ TEST(PlyWriter, AValueInMemoryIsReadInItsOwnType) {
   const std::int32_t allOnes = -1;
   const TempFolder folder;
   writeOneElement(folder / "f", PLY_FILE_ASCII, [&](PlyFile* file) {
-    for (int type = PLY_CHAR; type <= PLY_UINT; ++type)
+    for (int type = PLY_CHAR; type <= PLY_UINT; ++type) {
       old_write_ascii_item(file->stream, &allOnes, type);
+    }
   });
   EXPECT_EQ(readFile(folder / "f"), "-1 -1 -1 255 65535 4294967295 ");
   EXPECT_EQ(get_item_value(&allOnes, PLY_UINT16), 65535);

@@ -14,8 +14,9 @@
 namespace {
 
 testing::AssertionResult isOneLineWith(const std::string& text, const std::string& words) {
-  if (text.find(words) != std::string::npos && text.find('\n') == text.size() - 1)
+  if (text.find(words) != std::string::npos && text.find('\n') == text.size() - 1) {
     return testing::AssertionSuccess();
+  }
   return testing::AssertionFailure()
          << "\"" << text << "\" is not one line with \"" << words << "\"";
 }

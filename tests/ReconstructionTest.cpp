@@ -116,8 +116,9 @@ TEST_F(Reconstruction, The32BitBuildGivesTheMeshOfThe64BitBuild) {
   const Mesh host = Mesh::read(out);
   ASSERT_EQ(mesh.vertices.size(), host.vertices.size());
   EXPECT_EQ(mesh.faces.size(), host.faces.size());
-  for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
     ASSERT_LT(Length(mesh.vertices[i] - host.vertices[i]), 1e-5);
+  }
 }
 #endif
 
@@ -214,8 +215,9 @@ TEST_P(Sweep, TheMeshStaysInTheCubeAndIsOpenOnlyAtItsFaces) {
   const Mesh mesh = reconstruct(cloud, options);
   const auto inset = insetInCubeOf(cloud, scale);
   for (const Point3D<float>& p : mesh.vertices) ASSERT_GT(inset(p), -2);
-  for (const auto& [a, b] : mesh.openEdges())
+  for (const auto& [a, b] : mesh.openEdges()) {
     ASSERT_LT(std::max(inset(mesh.vertices[a]), inset(mesh.vertices[b])), 2);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Sweep, testing::Range(0, 60));

@@ -171,8 +171,9 @@ int Octree<Degree>::SetMCRootPositions(TreeNode* node, int extractionBlockDepth,
     RootInfo info;
     if (!GetRootIndex(node, Cube::EdgeIndex(axis, i, j), functionData.basisDepth, info)) return;
     if (!blockRoots || IsBoundaryEdge(node, axis, i, j, extractionBlockDepth)) {
-      if (placeInCore(info, isoLevel, sharedRoots, sharedCornerSamples, mesh, fitQuadratic))
+      if (placeInCore(info, isoLevel, sharedRoots, sharedCornerSamples, mesh, fitQuadratic)) {
         ++count;
+      }
     } else if (!blockRoots->find(info.rootKey)) {
       blockRootPositions->push_back(
           rootPosition(info, isoLevel, *blockCornerSamples, fitQuadratic));
@@ -200,8 +201,9 @@ int Octree<Degree>::SetBoundaryMCRootPositions(int extractionBlockDepth, float i
       touchesBoundary = true;
       RootInfo info;
       if (!GetRootIndex(node, Cube::EdgeIndex(axis, i, j), functionData.basisDepth, info)) return;
-      if (placeInCore(info, isoLevel, sharedRoots, sharedCornerSamples, mesh, fitQuadratic))
+      if (placeInCore(info, isoLevel, sharedRoots, sharedCornerSamples, mesh, fitQuadratic)) {
         ++count;
+      }
     });
     // A node that keeps clear of the blocks' faces has no descendant that touches them.
     node = touchesBoundary ? root.nextLeaf(node) : root.nextBranch(node);

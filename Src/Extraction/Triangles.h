@@ -133,8 +133,9 @@ void Octree<Degree>::GetMCIsoTriangles(float isoLevel, int isoDivide, CoredMeshD
   }
   // A leaf larger than a block has all its roots on the faces of blocks.
   for (TreeNode* leaf = root.nextLeaf(nullptr); leaf; leaf = root.nextLeaf(leaf)) {
-    if (leaf->depth < blockDepth)
+    if (leaf->depth < blockDepth) {
       GetMCIsoTriangles(leaf, mesh, sharedRoots, nullptr, nullptr, 0, 0);
+    }
   }
 }
 

@@ -67,8 +67,9 @@ void OctNode<NodeData, Real>::visitOverlapping(const Overlap& overlap, unsigned 
     OctNode& child = children[k];
     if (!visit(&child) || !child.children) continue;
     const Overlap below = overlap.child(k);
-    if (const unsigned next = below.overlappingChildren())
+    if (const unsigned next = below.overlappingChildren()) {
       child.visitOverlapping(below, next, visit);
+    }
   }
 }
 

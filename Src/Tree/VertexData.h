@@ -66,8 +66,9 @@ class VertexData {
   /// The point that lies `halves` (0..2 per axis) half-widths from the cell's lowest corner.
   static std::int64_t pointIndex(int depth, const int pos[3], const std::array<int, 3>& halves,
                                  int D, int index[3]) {
-    for (int axis = 0; axis < 3; ++axis)
+    for (int axis = 0; axis < 3; ++axis) {
       index[axis] = (2 * pos[axis] + halves[axis]) << (D - depth);
+    }
     return std::int64_t{index[0]} | std::int64_t{index[1]} << 15 | std::int64_t{index[2]} << 30;
   }
 };

@@ -28,8 +28,9 @@ std::vector<Bits> samplesByScanf(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "r");
   for (float v[6];
        std::fscanf(file, " %f %f %f %f %f %f ", v, v + 1, v + 2, v + 3, v + 4, v + 5) == 6;) {
-    if (std::all_of(v, v + 6, [](float x) { return std::isfinite(x); }))
+    if (std::all_of(v, v + 6, [](float x) { return std::isfinite(x); })) {
       samples.push_back(std::bit_cast<Bits>(v));
+    }
   }
   std::fclose(file);
   return samples;

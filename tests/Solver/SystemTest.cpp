@@ -89,8 +89,9 @@ TEST_F(System, TheRightHandSideIsTheFieldAgainstEachGradient) {
   for (const TreeNode* node : nodes) {
     double expected = 0;
     for (const auto& [source, normal] : normals) {
-      for (int axis = 0; axis < 3; ++axis)
+      for (int axis = 0; axis < 3; ++axis) {
         expected += normal[axis] * product(node, source, axis, 1);
+      }
     }
     ASSERT_NEAR(node->payload.coefficient, expected, 2e-3);
     ASSERT_FLOAT_EQ(node->payload.sampleDensity,
@@ -122,8 +123,9 @@ TEST_F(System, ABlocksMatrixCouplesItsNodesAndItsMargin) {
     tree.GetRestrictedFixedDepthLaplacian(M, 4, entries.data(), static_cast<int>(entries.size()),
                                           block, 2.00001F, sorted);
     expectMatrixOf(M, rows);
-    for (const int position : entries)
+    for (const int position : entries) {
       ASSERT_EQ(sorted.sortedNodes[position]->payload.indexOrCase, position);
+    }
   }
 }
 

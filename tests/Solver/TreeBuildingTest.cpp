@@ -49,8 +49,9 @@ TEST(Splatting, DensityKeepsTheSamplesWeightAndPosition) {
   const Point3D<float> position{0.40F, 0.49F, 0.55F};
   tree.NonLinearUpdateWeightContribution(nodeCovering(tree.root, 3, {3, 3, 4}, true), position, 5);
   Point3D<double> moment;
-  for (const TreeNode* n : allNodes(tree.root))
+  for (const TreeNode* n : allNodes(tree.root)) {
     moment = moment + pointIn(n, 0.5, 0.5, 0.5) * n->payload.sampleDensity;
+  }
   for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(moment[axis], 5 * position[axis], 1e-5);
 }
 

@@ -123,8 +123,9 @@ TEST_F(Traversal, SiblingsThatShareADescentMissNoneOfTheirNodes) {
   forManyQueries([this](const Nodes& overlapping) {
     SharedDescent<Recorder> shared;
     const Predicate never = [](TreeNode*) { return false; };
-    if (query->parent)
+    if (query->parent) {
       shared.members.push_back({&query->parent->children[query->childIndex() ^ 7], {never}});
+    }
     shared.members.push_back({query, {never}});
     TreeNode::ProcessNodeAdjacentNodes(D, shared.query(), shared.queryWidth(width1), start, width2,
                                        &shared, withStart);
