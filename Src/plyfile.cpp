@@ -133,9 +133,15 @@ PlyElement* find_element(const PlyFile* file, const char* name) {
   return nullptr;
 }
 
-PlyElement* require_element(const PlyFile* file, const char* name, const char* caller) {
+PlyElement* find_element_or_warn(const PlyFile* file, const char* name, const char* caller) {
   PlyElement* element = find_element(file, name);
-  if (!element) ply_fail("%s: can't find element '%s'\n", caller, name);
+  if (!element) std::fprintf(stderr, "%s: can't find element '%s'\n", caller, name);
+  return element;
+}
+
+PlyElement* require_element(const PlyFile* file, const char* name, const char* caller) {
+  PlyElement* element = find_element_or_warn(file, name, caller);
+  if (!element) std::exit(-1);
   return element;
 }
 

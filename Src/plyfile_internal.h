@@ -164,7 +164,9 @@ void swap_bytes(char* bytes, int count);
 bool equal_strings(const char* a, const char* b);
 /// The first element of that name, or null.
 PlyElement* find_element(const PlyFile* file, const char* name);
-/// Like find_element, but an unknown name fails in the name of `caller`.
+/// Like find_element, but complains of an unknown name in the name of `caller`.
+PlyElement* find_element_or_warn(const PlyFile* file, const char* name, const char* caller);
+/// The same, but an unknown name then ends the process with status 255.
 PlyElement* require_element(const PlyFile* file, const char* name, const char* caller);
 PlyElement* require_current_element(const PlyFile* file, const char* caller);
 /// The first property of that name and its index, or null and -1.

@@ -32,13 +32,6 @@ char* copy_as_one_line(const char* text) {
   return copy;
 }
 
-/// Like find_element, but complains of an unknown name in the name of `caller`.
-PlyElement* find_element_or_warn(const PlyFile* file, const char* name, const char* caller) {
-  PlyElement* element = find_element(file, name);
-  if (!element) std::fprintf(stderr, "%s: can't find element '%s'\n", caller, name);
-  return element;
-}
-
 /// Makes room for exactly that many more elements, so `append` cannot grow the list afterwards.
 void reserve_other_elements(PlyFile* file, int more) {
   const int total = file->element_count + more;

@@ -171,13 +171,7 @@ class Run {
     printTreeSize(tree.root);
   }
 
-  void refineAroundNormals() {
-    const double start = Time();
-    tree.finalize1(options.refine.optionValue);
-    DumpOutput("Finalized 1 In: %lg\n", Time() - start);
-    printNodes(tree.root);
-    printMemory();
-  }
+  void refineAroundNormals() { refine(1, &Octree<Degree>::finalize1); }
 
   void setRightHandSide() {
     const double start = restartMeasuring();
@@ -186,13 +180,7 @@ class Run {
     printMemory();
   }
 
-  void refineAroundRightHandSide() {
-    const double start = Time();
-    tree.finalize2(options.refine.optionValue);
-    DumpOutput("Finalized 2 In: %lg\n", Time() - start);
-    printNodes(tree.root);
-    printMemory();
-  }
+  void refineAroundRightHandSide() { refine(2, &Octree<Degree>::finalize2); }
 
   void solve() {
     const double start = restartMeasuring();
@@ -236,6 +224,14 @@ class Run {
   static double restartMeasuring() {
     Octree<Degree>::maxMemoryUsage = 0;
     return Time();
+  }
+
+  void refine(int round, void (Octree<Degree>::*finalize)(int)) {
+    const double start = Time();
+    (tree.*finalize)(options.refine.optionValue);
+    DumpOutput("Finalized %d In: %lg\n", round, Time() - start);
+    printNodes(tree.root);
+    printMemory();
   }
 
   void summarize(const char* phase, double start) {

@@ -168,7 +168,7 @@ struct Octree<Degree>::RestrictedLaplacianMatrixFunction : RowCollector {
 template <int Degree>
 template <class RowFunction>
 void Octree<Degree>::fillRows(Matrix& M, Nodes rows, RowFunction function) {
-  const int reach = 2 * supportWidth - 1;
+  const int reach = couplingWidth();
   const auto longestRow = static_cast<std::size_t>(reach) * reach * reach;
   std::vector<MatrixEntry<float>> buffers(Cube::CORNERS * longestRow);
   SharedDescent<RowFunction> siblings;

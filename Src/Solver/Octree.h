@@ -280,6 +280,8 @@ class Octree {
   void refineAround(TreeNode* node, int refine);
   // Laplacian
   struct RowCollector;
+  /// How many cells across the nodes of one depth lie that overlap a given one.
+  int couplingWidth() const { return 2 * supportWidth - 1; }
   template <class RowFunction>
   void fillRows(Matrix& M, Nodes rows, RowFunction function);
   // Solve and SolverBlocks

@@ -74,7 +74,7 @@ int Octree<Degree>::SolveFixedDepthMatrix(int depth, int startingDepth,
 // The other blocks that can hold some of this one's margin, in sorted order.
 template <int Degree>
 std::vector<TreeNode*> Octree<Degree>::blocksNear(TreeNode* block, const SortedTreeNodes& sNodes) {
-  const int reach = 2 * supportWidth - 1;
+  const int reach = couplingWidth();
   std::vector<int> positions(static_cast<std::size_t>(reach) * reach * reach);
   AdjacencySetFunction list{positions.data()};
   TreeNode::ProcessFixedDepthNodeAdjacentNodes(functionData.basisDepth, block, reach, &root, 1,
@@ -105,7 +105,7 @@ int Octree<Degree>::visitBlockSystem(TreeNode* block, int depth, Nodes nearbyBlo
   }
   for (TreeNode* other : nearbyBlocks) {
     TreeNode::ProcessFixedDepthNodeAdjacentNodes(functionData.basisDepth, block, 1, other,
-                                                 2 * supportWidth - 1, depth, &F, true);
+                                                 couplingWidth(), depth, &F, true);
   }
   return ownCount;
 }
