@@ -56,10 +56,11 @@ struct MonicQuartic {
   double skew() const { return 4 * A3 * A2 - 8 * A1 - A3 * A3 * A3; }
   Complex W(Complex y) const { return A3 * A3 / 4 - A2 + y; }
 
-  Complex resolventRoot(double eps) const {
+  Complex resolventRoot() const {
     if (skew() == 0) return A2 - A3 * A3 / 4;
     double pairs[3][2] = {};
-    Factor(1, -A2, A3 * A1 - 4 * A0, 4 * A2 * A0 - A3 * A3 * A0 - A1 * A1, pairs, eps);
+    // No tolerance: the resolvent is monic, so it is always a true cubic.
+    Factor(1, -A2, A3 * A1 - 4 * A0, 4 * A2 * A0 - A3 * A3 * A0 - A1 * A1, pairs, 0);
     const Complex first(pairs[0][0], pairs[0][1]);
     Complex widest = first;
     for (const auto& [re, im] : pairs) {
@@ -69,8 +70,8 @@ struct MonicQuartic {
     return std::abs(W(first)) < 1e-3 * std::abs(W(widest)) ? widest : first;
   }
 
-  std::array<Complex, 4> roots(double eps) const {
-    const Complex y = resolventRoot(eps);
+  std::array<Complex, 4> roots() const {
+    const Complex y = resolventRoot();
     Complex R = squareRoot(W(y));
     Complex middle = 0.75 * A3 * A3 - 2 * A2;
     Complex spread;
@@ -153,7 +154,7 @@ int Factor(double a3, double a2, double a1, double a0, double roots[][2], double
 int Factor(double a4, double a3, double a2, double a1, double a0, double roots[][2], double eps) {
   if (std::abs(a4) < eps || a4 == 0) return Factor(a3, a2, a1, a0, roots, eps);
   const double k = 1 / a4;
-  const std::array<Complex, 4> found = MonicQuartic{a3 * k, a2 * k, a1 * k, a0 * k}.roots(eps);
+  const std::array<Complex, 4> found = MonicQuartic{a3 * k, a2 * k, a1 * k, a0 * k}.roots();
   for (int i = 0; i < 4; ++i) store(roots[i], found[i]);
   return 4;
 }

@@ -64,6 +64,15 @@ TEST(Factor, RootsComeInTheirOrderAndSmallLeadsLowerTheDegree) {
   }
 }
 
+TEST(Factor, ALargeToleranceDoesNotLowerTheDegreeOfTheResolvent) {
+  double roots[4][2] = {};
+  ASSERT_EQ(Factor(2, -22, 82, -122, 60, roots, 1.0), 4);
+  const double expected[] = {5, 1, 3, 2};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_LT(std::abs(Complex(roots[k][0], roots[k][1]) - expected[k]), 1e-9) << k;
+  }
+}
+
 TEST(Factor, SolvesEverySmallIntegerQuarticAndCubic) {
   for (int n = 0; n < 13 * 13 * 13 * 13; ++n) {
     const auto digit = [n](int place) -> double { return n / place % 13 - 6; };
