@@ -44,7 +44,8 @@ class OctNode {
   /// other size switches to the heap and frees nothing.
   static void SetAllocator(int blockSize);
 
-  /// Gives the node eight new children in place of any it had. Returns 1, or ends the process.
+  /// Gives the node eight new children, with fresh payloads, in place of any it had. Returns 1, or
+  /// ends the process.
   int initChildren();
   /// Makes the node a leaf. Children from the allocator stay in their block.
   void detachChildren();
@@ -205,7 +206,8 @@ class OctNode {
     for (int k = 0; children && k < Cube::CORNERS; ++k) __builtin_prefetch(&children[k].payload);
   }
 
-  // Remembered per node (in what would be padding), as UseAlloc may change while a tree lives.
+  // Remembered per node, as UseAlloc may change while a tree lives. It lies in what would be
+  // padding in a 64-bit build, and costs four bytes in a 32-bit one.
   bool ownsChildren = false;
 };
 
@@ -229,6 +231,7 @@ int OctNode<NodeData, Real>::initChildren() {
   for (int k = 0; k < Cube::CORNERS; ++k) {
     OctNode& child = children[k];
     child.parent = this;
+    child.payload = {};  // its block may date from a phase in which payloads started otherwise
     child.depth = static_cast<std::int16_t>(depth + 1);
     for (int axis = 0; axis < 3; ++axis) {
       // Function indices are numbered like a binary heap: the halves of i are 2i + 1 and 2i + 2.

@@ -7,8 +7,7 @@
 
 /// A node's payload. Each field changes its meaning as the run moves on.
 struct TreeNodeData {
-  /// Whether a new payload starts without an index (-1) or with the empty case (0). Nodes from the
-  /// allocator are constructed with their block, not when they are handed out.
+  /// Whether a new payload starts without an index (-1) or with the empty case (0).
   static inline bool UseIndex = true;
 
   /// The index of the node's normal (-1: none) while the tree is built, its sorted position while
