@@ -55,10 +55,10 @@ TEST_F(Reconstruction, MatchesTheFiguresOfAnIndependentCalculation) {
   const Case cases[] = {
       {sphereCloud(20000), "--depth 6", -638.683, 61817, 12366, 0, 0.00050},
       {sphereCloud(20000), "--depth 6 --noResetSamples --noClipTree --refine 1 --isoDivide 0",
-       -0.319167, 74161, 12366, 0, 0.00068},
+       -0.319149, 76337, 12366, 0, 0.00067},
       {torusCloud(100000, 0.01, 0.3),
        "--binary --depth 7 --solverDivide 4 --isoDivide 3 --samplesPerNode 4 --confidence",
-       -2652.04, 149977, 28738, 1, 0.00083}};
+       -2706.20, 150489, 28726, 1, 0.00084}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     const Mesh mesh = reconstruct(c.cloud, std::string("--verbose ") + c.options);
@@ -69,6 +69,14 @@ TEST_F(Reconstruction, MatchesTheFiguresOfAnIndependentCalculation) {
     EXPECT_NEAR(mesh.vertices.size(), c.vertices, 1e-3 * c.vertices);
     EXPECT_NEAR(mesh.rms(c.handles == 0 ? distanceToSphere : distanceToTorus), c.rms, 0.05 * c.rms);
   }
+}
+
+// Coarse nodes in the empty space beside these faces have functions that reach the samples.
+TEST_F(Reconstruction, ABoxHasNoPhantomSurfaces) {
+  const Mesh mesh =
+      reconstruct(boxCloud(50000), "--binary --depth 7 --scale 1.22 --noResetSamples");
+  expectClosed(mesh, 0, BOX_EDGES.x * BOX_EDGES.y * BOX_EDGES.z, 0.01);
+  EXPECT_NEAR(mesh.rms(distanceToBox), 0.00182, 0.05 * 0.00182);
 }
 
 TEST_F(Reconstruction, ARoughTorusHasNoHolesAtTheFacesOfBlocks) {
@@ -122,20 +130,42 @@ TEST_F(Reconstruction, The32BitBuildGivesTheMeshOfThe64BitBuild) {
 }
 #endif
 
+/// The phases of a run, in this process. The mesh stays in the unit cube.
 template <int Degree>
-void expectSphereAtDegree() {
-  SCOPED_TRACE(Degree);
-  TestOctree<Degree> tree(4);
-  tree.read(sphereCloud(1500), 2);
+Mesh runPhases(TestOctree<Degree>& tree, const Cloud& cloud, int isoDivide) {
+  tree.read(cloud, tree.depth() - 2);
   tree.ClipTree();
   tree.finalize1(3);
   tree.SetLaplacianWeights();
   tree.finalize2(3);
   tree.LaplacianMatrixIteration(3);
   CoredVectorMeshData data;
-  tree.GetMCIsoTriangles(tree.GetIsoValue(), 2, &data, 0, true);
+  tree.GetMCIsoTriangles(tree.GetIsoValue(), isoDivide, &data, 0, true);
+  return Mesh::from(data);
+}
+
+// Pre-validation opens a block of nodes, and the second tree starts on what is left of it.
+TEST(OneProcess, ASecondReconstructionEqualsTheFirst) {
+  const auto run = [] {
+    TestOctree<2> tree(6);
+    return runPhases(tree, unevenSphereCloud(3000), 1);
+  };
+  TreeNode::SetAllocator(4096);
+  const Mesh first = run();
+  const Mesh second = run();
+  TreeNode::SetAllocator(0);
+  ASSERT_GT(first.faces.size(), 1000U);
+  EXPECT_TRUE(second.vertices == first.vertices);
+  EXPECT_TRUE(second.faces == first.faces);
+}
+
+template <int Degree>
+void expectSphereAtDegree() {
+  SCOPED_TRACE(Degree);
+  TestOctree<Degree> tree(4);
+  const Mesh mesh = runPhases(tree, sphereCloud(1500), 2);
   EXPECT_EQ(tree.supportWidth, Degree + 1);
-  expectClosed(Mesh::from(data), 0, SPHERE_VOLUME / std::pow(tree.cubeSize, 3), 0.05);
+  expectClosed(mesh, 0, SPHERE_VOLUME / std::pow(tree.cubeSize, 3), 0.05);
 }
 
 TEST(Degrees, OneToFiveAllGiveASphere) {

@@ -130,10 +130,13 @@ class Octree {
   bool HasNormals(const TreeNode* node, float epsilon) const;
   /// Cuts off every set of eight children with no normal in or below it.
   void ClipTree();
-  /// Refines until the tree around each node with a normal is at most `refine` levels coarser than
-  /// that node. A negative value does nothing, except for COMPLETE_TREE_REFINE.
+  /// Refines until, for each node n with a normal, every node of depth at most depth(n) - refine
+  /// whose support overlaps n's exists. One that finalize2 made instead would get a right-hand side
+  /// of 0 in place of its true one, and fitting that puts surfaces into empty space.
+  /// A negative value does nothing, except for COMPLETE_TREE_REFINE.
   void finalize1(int refine);
-  /// The same around each node with a right-hand side. Any negative value does nothing.
+  /// Refines until the cells around each node with a right-hand side are at most `refine` levels
+  /// coarser than that node. Any negative value does nothing.
   void finalize2(int refine);
 
   // ---- Solver/Laplacian.h. The matrix operations need the plain and the second-derivative dot
@@ -277,7 +280,9 @@ class Octree {
   void forEachSplatTarget(TreeNode* node, const Point3D<float>& position, Visit visit);
   // Shaping
   double normalLength(const TreeNode* node) const;
-  void refineAround(TreeNode* node, int refine);
+  /// Splits the leaves more than `refine` levels coarser than `node` that overlap twice its
+  /// support. Each is tested as a box `testWidth` of its own widths across.
+  void refineAround(TreeNode* node, int refine, int testWidth);
   // Laplacian
   struct RowCollector;
   /// How many cells across the nodes of one depth lie that overlap a given one.

@@ -42,21 +42,23 @@ void Octree<Degree>::ClipTree() {
 }
 
 template <int Degree>
-void Octree<Degree>::refineAround(TreeNode* node, int refine) {
+void Octree<Degree>::refineAround(TreeNode* node, int refine, int testWidth) {
   RefineFunction split{node->depth - refine};
   const int deepestSplit = split.targetDepth - 1;
   TreeNode::ProcessMaxDepthNodeAdjacentNodes(functionData.basisDepth, node, 2 * supportWidth, &root,
-                                             1, deepestSplit, &split, true);
+                                             testWidth, deepestSplit, &split, true);
 }
 
 template <int Degree>
 void Octree<Degree>::finalize1(int refine) {
   if (refine < 0 && refine != COMPLETE_TREE_REFINE) return;
+  // A box of this many widths around a node holds the supports of all its children.
+  const int childSupportsWidth = supportWidth / 2 + 1;
   for (TreeNode* node = &root; node; node = root.nextNode(node)) {
     if (refine == COMPLETE_TREE_REFINE) {
       RefineFunction{functionData.basisDepth}.Function(node, nullptr);
     } else if (normalLength(node) > EPSILON) {
-      refineAround(node, refine);
+      refineAround(node, refine, childSupportsWidth);
     }
   }
 }
@@ -65,6 +67,6 @@ template <int Degree>
 void Octree<Degree>::finalize2(int refine) {
   if (refine < 0) return;
   for (TreeNode* node = &root; node; node = root.nextNode(node)) {
-    if (std::abs(node->payload.coefficient) > EPSILON) refineAround(node, refine);
+    if (std::abs(node->payload.coefficient) > EPSILON) refineAround(node, refine, 1);
   }
 }

@@ -101,23 +101,46 @@ TEST(Shaping, ClippingKeepsOnlyThePathsToNormals) {
   EXPECT_NE(nodeAt(tree.root, 3, {0, 0, 0}), nullptr);
 }
 
-TEST(Shaping, RefiningMakesTheNodesWithinThreeCellsAndNoOthers) {
+/// The positions along one axis, at `depth`, of the nodes that come within three cells of the
+/// centre of the depth-6 `cell`, if each reaches `reach` of its own widths from its centre.
+std::vector<int> positionsNear(int cell, int depth, double reach) {
+  const int width = 1 << (6 - depth);
+  std::vector<int> positions;
+  for (int p = 0; p < 1 << depth; ++p) {
+    if (std::abs((p + 0.5) * width - (cell + 0.5)) < 3 + reach * width) positions.push_back(p);
+  }
+  return positions;
+}
+
+/// Expects the path to that cell, the nodes near it down to 6 - refine, their siblings and no more.
+void expectRefinedAround(TreeNode& root, const std::array<int, 3>& cell, int refine, double reach) {
+  TreeNode expected;
+  nodeCovering(expected, 6, cell, true);
+  for (int depth = 1; refine >= 0 && depth <= 6 - refine; ++depth) {
+    for (const int x : positionsNear(cell[0], depth, reach)) {
+      for (const int y : positionsNear(cell[1], depth, reach)) {
+        for (const int z : positionsNear(cell[2], depth, reach)) {
+          ASSERT_NE(nodeAt(root, depth, {x, y, z}), nullptr);
+          nodeCovering(expected, depth, {x, y, z}, true);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(root.nodes(), expected.nodes());
+}
+
+TEST(Shaping, RefiningGoesBySupportsAroundANormalAndByCellsAroundARightHandSide) {
   const std::array cell = {30, 34, 9};
-  for (const int refine : {-1, 0, 2, 6}) {
-    TestOctree<2> byNormal(6), byRightHandSide(6), expected(6);
+  for (const int refine : {-1, 0, 2, 3, 6}) {
+    SCOPED_TRACE(refine);
+    TestOctree<2> byNormal(6), byRightHandSide(6);
     byNormal.giveNormal(nodeCovering(byNormal.root, 6, cell, true), {1, 0, 0});
     byNormal.finalize1(refine);
+    expectRefinedAround(byNormal.root, cell, refine, 1.5);
+
     nodeCovering(byRightHandSide.root, 6, cell, true)->payload.coefficient = -1;
     byRightHandSide.finalize2(refine);
-
-    nodeCovering(expected.root, 6, cell, true);
-    for (int s = 0; refine >= 0 && s < 7 * 7 * 7; ++s) {
-      const auto coarse = [&](int axis, int step) { return (cell[axis] + step % 7 - 3) >> refine; };
-      nodeCovering(expected.root, 6 - refine, {coarse(0, s), coarse(1, s / 7), coarse(2, s / 49)},
-                   true);
-    }
-    EXPECT_EQ(byNormal.root.nodes(), expected.root.nodes()) << refine;
-    EXPECT_EQ(byRightHandSide.root.nodes(), expected.root.nodes()) << refine;
+    expectRefinedAround(byRightHandSide.root, cell, refine, 0.5);
   }
 }
 

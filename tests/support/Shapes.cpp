@@ -1,5 +1,6 @@
 #include "support/Shapes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -74,12 +75,32 @@ Cloud planeCloud(int count) {
   });
 }
 
+Cloud boxCloud(int count) {
+  const Vec areas{1 / BOX_EDGES.x, 1 / BOX_EDGES.y, 1 / BOX_EDGES.z};  // over the volume
+  return generate(count, [&](int i) {
+    double along = sequence(i, 3) * 2 * (areas.x + areas.y + areas.z);
+    int face = 0;
+    for (; face < 5 && along >= areas[face / 2]; ++face) along -= areas[face / 2];
+    Vec inCube = jitter(i, 0), normal;
+    inCube[face / 2] = normal[face / 2] = face % 2 == 0 ? -1 : 1;
+    const auto on = [&](int axis) { return inCube[axis] * BOX_EDGES[axis] / 2; };
+    return sampleOf({on(0), on(1), on(2)}, normal);
+  });
+}
+
 double distanceToSphere(const Point3D<float>& p) {
   return Length(p) - 1;
 }
 
 double distanceToTorus(const Point3D<float>& p) {
   return std::hypot(std::hypot(double{p.x}, p.y) - 1, p.z) - TUBE_RADIUS;
+}
+
+double distanceToBox(const Point3D<float>& p) {
+  const auto beyond = [&](int axis) { return std::abs(p[axis]) - BOX_EDGES[axis] / 2; };
+  const auto outside = [&](int axis) { return std::max(beyond(axis), 0.0); };
+  const double inside = std::min(std::max({beyond(0), beyond(1), beyond(2)}), 0.0);
+  return std::hypot(outside(0), outside(1), outside(2)) + inside;
 }
 
 void writeCloud(const std::filesystem::path& path, const Cloud& cloud, bool binary) {
