@@ -14,15 +14,22 @@ using Coefficients = std::vector<double>;  // from the highest power down
 
 constexpr double EPS = 1e-9;
 
-std::vector<Complex> rootsOf(const Coefficients& a) {
+std::vector<Complex> rootsOf(const Coefficients& a, double eps = EPS) {
   double pairs[4][2] = {};
-  const int count = a.size() == 2   ? Factor(a[0], a[1], pairs, EPS)
-                    : a.size() == 3 ? Factor(a[0], a[1], a[2], pairs, EPS)
-                    : a.size() == 4 ? Factor(a[0], a[1], a[2], a[3], pairs, EPS)
-                                    : Factor(a[0], a[1], a[2], a[3], a[4], pairs, EPS);
+  const int count = a.size() == 2   ? Factor(a[0], a[1], pairs, eps)
+                    : a.size() == 3 ? Factor(a[0], a[1], a[2], pairs, eps)
+                    : a.size() == 4 ? Factor(a[0], a[1], a[2], a[3], pairs, eps)
+                                    : Factor(a[0], a[1], a[2], a[3], a[4], pairs, eps);
   std::vector<Complex> roots(count);
   for (int i = 0; i < count; ++i) roots[i] = {pairs[i][0], pairs[i][1]};
   return roots;
+}
+
+void expectRoots(const std::vector<Complex>& roots, const std::vector<Complex>& expected) {
+  ASSERT_EQ(roots.size(), expected.size());
+  for (std::size_t k = 0; k < roots.size(); ++k) {
+    EXPECT_LT(std::abs(roots[k] - expected[k]), 1e-9) << k;
+  }
 }
 
 /// Stronger than small residuals: it also needs each root as often as it occurs.
@@ -56,21 +63,12 @@ TEST(Factor, RootsComeInTheirOrderAndSmallLeadsLowerTheDegree) {
   };
   for (const auto& [coefficients, expected] : cases) {
     SCOPED_TRACE(testing::PrintToString(coefficients));
-    const std::vector<Complex> roots = rootsOf(coefficients);
-    ASSERT_EQ(roots.size(), expected.size());
-    for (std::size_t k = 0; k < roots.size(); ++k) {
-      EXPECT_LT(std::abs(roots[k] - expected[k]), 1e-9);
-    }
+    expectRoots(rootsOf(coefficients), expected);
   }
 }
 
 TEST(Factor, ALargeToleranceDoesNotLowerTheDegreeOfTheResolvent) {
-  double roots[4][2] = {};
-  ASSERT_EQ(Factor(2, -22, 82, -122, 60, roots, 1.0), 4);
-  const double expected[] = {5, 1, 3, 2};
-  for (int k = 0; k < 4; ++k) {
-    EXPECT_LT(std::abs(Complex(roots[k][0], roots[k][1]) - expected[k]), 1e-9) << k;
-  }
+  expectRoots(rootsOf({2, -22, 82, -122, 60}, 1.0), {5, 1, 3, 2});
 }
 
 TEST(Factor, SolvesEverySmallIntegerQuarticAndCubic) {
